@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages only, whatever the build, the run and the tests need and this
+# machine lacks. Idempotent and quick when everything is present: it asks dpkg first and calls
+# apt-get only for the missing packages.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake make g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libosmesa6-dev libglu1-mesa-dev libstb-dev clang libclang-rt-14-dev
+  # run and test under Wine on a virtual display
+  wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
+  locales fonts-ipafont-gothic python3 python3-pil
+  # music: MP3 through Wine's GStreamer, sound capture, test media
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  pulseaudio pulseaudio-utils sox libsox-fmt-mp3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing from Debian: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The end-to-end tests run under a Japanese locale (code page 932 inside Wine).
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
+fi
