@@ -1,0 +1,18 @@
+// The renderer's clock and window-size globals, and the step that advances the clock and draws one
+// frame. Shared by the Windows shell and the native off-screen tools.
+#pragma once
+
+#include <cstdint>
+
+extern std::int32_t window_width;   // current client width, 1024 until the shell sets it
+extern std::int32_t window_height;  // current client height, 768 until the shell sets it
+extern std::uint32_t elapsed_ms;    // whole milliseconds since the clock started
+extern float frame_time;            // seconds since the clock started, at the current frame
+extern float frame_delta;           // frame_time of this frame minus that of the previous one
+
+// ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept.
+std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency);
+
+// Advances frame_time and frame_delta from elapsed_ms, draws one frame through the scene and
+// returns false once the scene has finished.
+bool frame_step();

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing (Debian packages), builds the Windows programs and the
+# native tree, then CTest runs the unit, image and end-to-end tests. CTest's summary comes last.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/install-deps.sh
+
+mkdir -p build
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >build/win-configure.log 2>&1 || { cat build/win-configure.log; exit 1; }
+cmake --build build/win -j"$jobs"
+
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DVELMORA_WIN_BIN="$root/build/win/bin" \
+  >build/native-configure.log 2>&1 || { cat build/native-configure.log; exit 1; }
+cmake --build build/native -j"$jobs"
+
+cd build/native
+ctest --output-on-failure -j"$jobs"
