@@ -1,0 +1,16 @@
+// Decoding of the host's stored pictures (JPEG resources) into plain pixels, so that the window side
+// only has to copy them into a bitmap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;  // width * height pixels, top row first, B G R A bytes
+};
+
+// Decodes JPEG bytes; false (and an empty picture) when they are not a picture we can read.
+bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Picture& out);
