@@ -1,0 +1,48 @@
+// Our own reader and writer of profile (INI) files, in the form the platform's profile functions
+// read and write: "[Section]" header lines, "key=value" lines, CRLF line ends, no BOM.
+//
+// Reading follows the platform's reader: section and key names match regardless of ASCII case
+// (bytes 0x80 and above compare exactly), the first matching section and the first matching key
+// in it count, blanks and tabs around names and values are dropped, a value wrapped in matching
+// quotes loses them, and an answer is cut to `max_len` bytes. A missing or unreadable file reads
+// as an empty one. Paths are bytes in the system ANSI code page.
+//
+// Writing keeps every other line of the file as it was: an existing value is replaced in place, a
+// new key goes at the end of its section, a new section at the end of the file. The value is
+// written unchanged after '=' (a leading blank stays). The new file is written beside the old one
+// and renamed over it, so a failed write leaves the old file whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The value of `key` in `section` of the file at `path`, cut to its first `max_len` bytes;
+// `default_value` (cut likewise) when the file, the section or the key is missing.
+std::string profile_read_string(const std::string& path, std::string_view section,
+                                std::string_view key, std::string_view default_value,
+                                std::size_t max_len = 255);
+
+// The value as an integer, as the platform's integer reader gives it: `default_value` when the
+// key is missing or empty; otherwise blanks skipped, an optional sign, a leading integer
+// (decimal, or "0x"/"0o"/"0b" prefixed), anything after it ignored, 0 when no digit follows.
+int profile_read_int(const std::string& path, std::string_view section, std::string_view key,
+                     int default_value);
+
+// Stores `value` under `key` in `section` of the file at `path`, creating the file and the
+// section when they are missing. True on success; on failure the old file is unchanged.
+bool profile_write_string(const std::string& path, std::string_view section,
+                          std::string_view key, std::string_view value);
+
+// The same rules over file contents held in memory (what the functions above use).
+
+// True and `*value` set (quotes and surrounding blanks removed, not cut) when `key` is found.
+bool profile_find_value(std::string_view text, std::string_view section, std::string_view key,
+                        std::string* value);
+
+// The integer reading of a value text found by profile_find_value.
+int profile_parse_int(std::string_view value, int default_value);
+
+// The file contents with `value` stored under `key` in `section`, every other byte kept.
+std::string profile_with_value(std::string_view text, std::string_view section,
+                               std::string_view key, std::string_view value);
