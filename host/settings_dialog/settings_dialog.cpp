@@ -1,0 +1,106 @@
+#include "host/settings_dialog/settings_dialog.h"
+
+#include <cmath>
+
+#include "common/settings_names.h"
+#include "host/host_state.h"
+#include "host/settings_dialog/dialog_texts.h"
+#include "host/settings_dialog/number_text.h"
+#include "host/settings_file.h"
+
+namespace {
+
+constexpr int kRepeatItems = 31;  // 0 (shown empty) to 30
+constexpr std::uint32_t kChooserBuffer = 255;
+constexpr std::int32_t kEtchOffsetTwips = 15;  // the white outline sits one pixel right and below
+
+std::int32_t HalfOfFreeSpace(double screen, double window, int divisor) {
+  return static_cast<std::int32_t>(RoundHalfEven(screen - window)) / divisor;
+}
+
+bool FitsInt16(std::int32_t v) { return v >= -32768 && v <= 32767; }
+
+}  // namespace
+
+void SettingsDialog::ShowSelectors(int selected) {
+  for (int i = 0; i < 3; ++i) view_.ShowSelectorPicture(i, false);
+  if (selected >= 0 && selected <= 2) view_.ShowSelectorPicture(selected, true);
+}
+
+void SettingsDialog::Load() {
+  banner_step_ = 0;
+
+  view_.MoveWindowTwips(HalfOfFreeSpace(view_.ScreenWidthTwips(), view_.WindowWidthTwips(), 2),
+                        HalfOfFreeSpace(view_.ScreenHeightTwips(), view_.WindowHeightTwips(), 3));
+
+  std::int32_t left = 0, top = 0;
+  view_.ShapePosition(0, left, top);
+  view_.MoveShape(1, left + kEtchOffsetTwips, top + kEtchOffsetTwips);
+
+  view_.EnableRepeatBox(false);
+  ShowSelectors(BgmKind);
+  if (BgmKind == 1) view_.EnableRepeatBox(true);
+  view_.EnableFileButton(BgmKind == 2);
+
+  view_.SetRepeatText(DigitPattern(RepeatTrack));
+  for (int n = 0; n < kRepeatItems; ++n) view_.AddRepeatItem(DigitPattern(n));
+  view_.ShowFileName(BgmFile);
+
+  std::int32_t x = 0, y = 0;
+  ApiResult = view_.GetCursorPos(x, y);
+  if (ApiResult != 0) {
+    if (FitsInt16(x)) AnimPointX = static_cast<std::int16_t>(x);
+    if (FitsInt16(y)) AnimPointY = static_cast<std::int16_t>(y);
+  } else {
+    AnimPointX = 0;
+    AnimPointY = 0;
+  }
+
+  AnimateOpen(view_);
+  view_.SetMousePointer(MousePointer::Default);
+}
+
+void SettingsDialog::SelectorMouseDown(int index) {
+  BgmKind = static_cast<std::int16_t>(index);
+  view_.EnableFileButton(false);
+  view_.EnableRepeatBox(false);
+  ShowSelectors(index);
+  if (index == 1) view_.EnableRepeatBox(true);
+  if (index == 2) view_.EnableFileButton(true);
+}
+
+void SettingsDialog::FileButtonClick() {
+  OpenFileRecord record;
+  record.filter_name = velmora::dialog_text::kFilterName;
+  record.filter_pattern = velmora::dialog_text::kFilterPattern;
+  record.filter_index = 0;
+  record.file.assign(kChooserBuffer, '\0');
+  record.max_file = kChooserBuffer;
+  record.file_title.assign(kChooserBuffer, '\0');
+  record.max_file_title = kChooserBuffer;
+  record.initial_dir = BgmFolder;
+  record.title = velmora::dialog_text::kChooserTitle;
+  record.flags = 0;
+
+  ApiResult = view_.GetOpenFileName(record);
+  if (ApiResult <= 0) return;
+
+  BgmFile = record.file.substr(0, record.file.find('\0'));
+  view_.ShowFileName(BgmFile);
+  BgmFolder = FolderOf(BgmFile);
+}
+
+void SettingsDialog::SetClick() {
+  using namespace velmora;
+  view_.IniWrite(kSettingsSection, kKeyBgmKind, NumberText(BgmKind), kSettingsFile);
+  RepeatTrack = TrackFromText(view_.RepeatText(), view_.DecimalSeparator());
+  view_.IniWrite(kSettingsSection, kKeyRepeatTrack, NumberText(RepeatTrack), kSettingsFile);
+  view_.IniWrite(kSettingsSection, kKeyBgmFile, BgmFile, kSettingsFile);
+  view_.Unload();
+}
+
+void SettingsDialog::CancelClick() { view_.Unload(); }
+
+void SettingsDialog::QueryUnload() { view_.EnableTimer1(false); }
+
+void SettingsDialog::Unload() { AnimateClose(view_); }

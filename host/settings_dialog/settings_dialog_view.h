@@ -1,0 +1,66 @@
+// What the settings dialog's handlers ask of their window and of the system: a narrow interface.
+// The window side (win32/) implements it with the real controls and calls; tests give a fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/settings_dialog/animation.h"
+
+// The open-file chooser's record, as the dialog fills it in (the short record: no fields of later
+// platform versions). Texts in UTF-8 are the dialog's own; paths are in the system code page.
+struct OpenFileRecord {
+  std::string filter_name;      // UTF-8; the one filter's description
+  std::string filter_pattern;   // "*.MP3;*.WAV"
+  std::uint32_t filter_index = 0;
+  std::string file;             // buffer of max_file NUL characters; holds the chosen path after
+  std::uint32_t max_file = 0;
+  std::string file_title;       // second buffer of max_file_title NUL characters
+  std::uint32_t max_file_title = 0;
+  std::string initial_dir;      // system code page
+  std::string title;            // UTF-8
+  std::uint32_t flags = 0;
+};
+
+enum class MousePointer { Default, Hourglass };
+
+class SettingsDialogView : public CaptionAnimation {
+ public:
+  // The window: sizes in twips, primary screen and the window's outer size.
+  virtual double ScreenWidthTwips() = 0;
+  virtual double ScreenHeightTwips() = 0;
+  virtual double WindowWidthTwips() = 0;
+  virtual double WindowHeightTwips() = 0;
+  virtual void MoveWindowTwips(std::int32_t left, std::int32_t top) = 0;
+
+  // The two outlines Sh(0) and Sh(1) of the "BGM" title, panel-relative twips.
+  virtual void ShapePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
+  virtual void MoveShape(int index, std::int32_t left, std::int32_t top) = 0;
+
+  // Img_BGM(index) shows the picture of Img_Ra(0) (not selected) or Img_Ra(1) (selected).
+  virtual void ShowSelectorPicture(int index, bool selected) = 0;
+
+  virtual void EnableRepeatBox(bool enabled) = 0;    // BGM_Repeat
+  virtual void EnableFileButton(bool enabled) = 0;   // Cmd_File
+  virtual void SetRepeatText(const std::string& text) = 0;
+  virtual std::string RepeatText() = 0;
+  virtual void AddRepeatItem(const std::string& text) = 0;
+  virtual void ShowFileName(const std::string& path) = 0;  // lbl_Fname; path in the system code page
+
+  // The decimal separator of the user's locale, for the number test of the typed track.
+  virtual char DecimalSeparator() = 0;
+
+  // GetCursorPos: nonzero on success.
+  virtual std::int32_t GetCursorPos(std::int32_t& x, std::int32_t& y) = 0;
+  // GetOpenFileNameA over the record; nonzero when a file was chosen (record.file then holds it).
+  virtual std::int32_t GetOpenFileName(OpenFileRecord& record) = 0;
+  // IniWrite of the settings file operations.
+  virtual void IniWrite(const std::string& section, const std::string& key, const std::string& value,
+                        const std::string& file) = 0;
+
+  virtual void SetMousePointer(MousePointer pointer) = 0;  // the application-wide pointer
+  virtual void EnableTimer1(bool enabled) = 0;
+  virtual void ShowBannerFrame(int box, int frame) = 0;    // Pic_m(box) shows frame 1..24
+  virtual void ShellOpen(const std::string& address) = 0;  // ShellExecuteA "open", SW_SHOWNORMAL
+  virtual void Unload() = 0;  // closes the window: QueryUnload, Unload, then it is destroyed
+};
