@@ -1,0 +1,13 @@
+// The scene's two kinds of geometry: the star field, compiled once into a display list from the
+// shared random source, and a sphere sent in immediate mode as triangle strips. Both need the
+// rendering context to be current.
+#pragma once
+
+// Compiles 1000 coloured points in the cube [-extent, extent) outside a central cube of half-width
+// `clear` into a new display list and returns its name.
+unsigned int build_star_list(int extent, float clear);
+
+// Emits a sphere at the origin, poles on the Y axis, as stacks-1 triangle strips of slices+1
+// vertex pairs, with unit normals and texture coordinates. stacks <= 1 emits nothing.
+void draw_sphere(double radius, int slices, int stacks, double s_scale, double t_scale,
+                 double s_offset, double t_offset);
