@@ -1,9 +1,11 @@
 #include "common/profile_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "common/file_replace.h"
 
@@ -25,21 +27,53 @@ std::string_view before_nul(std::string_view s) { return s.substr(0, s.find('\0'
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool names_equal(std::string_view a, std::string_view b) {
+// Bytes in a character starting at `i`: two for a lead byte with a byte after it.
+std::size_t char_size(std::string_view s, std::size_t i, LeadBytePredicate lead_byte) {
+  return (i + 1 < s.size() && lead_byte(static_cast<unsigned char>(s[i]))) ? 2 : 1;
+}
+
+bool names_equal(std::string_view a, std::string_view b, LeadBytePredicate lead_byte) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    if (char_size(a, i, lead_byte) == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      i += 2;
+    } else {
+      if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+      ++i;
+    }
   }
   return true;
 }
 
-// One line of the text: [start, end) is its content without the line end, `next` is where the
-// following line starts (text.size() for the last one).
+// The position of the last ']' that is a character of its own, or npos.
+std::size_t last_close_bracket(std::string_view s, LeadBytePredicate lead_byte) {
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); i += char_size(s, i, lead_byte)) {
+    if (s[i] == ']' && char_size(s, i, lead_byte) == 1) found = i;
+  }
+  return found;
+}
+
+// One line of the text: [start, end) is its content without the line end (CR, LF or CRLF), `next`
+// is where the following line starts (text.size() for the last one).
 struct Line {
   std::size_t start = 0;
   std::size_t end = 0;
   std::size_t next = 0;
 };
+
+Line line_at(std::string_view text, std::size_t start) {
+  Line line;
+  line.start = start;
+  line.end = std::min(text.find_first_of("\r\n", start), text.size());
+  line.next = line.end;
+  if (line.next < text.size()) {
+    line.next += (text[line.next] == '\r' && line.next + 1 < text.size() &&
+                  text[line.next + 1] == '\n') ? 2 : 1;
+  }
+  return line;
+}
 
 enum class LineKind { kBlank, kHeader, kKey };
 
@@ -49,22 +83,24 @@ struct ParsedLine {
   bool has_value = false;       // a key line with '='
   std::size_t value_start = 0;  // offset in the text just after '='
   std::string_view value;
+  std::size_t content_end = 0;  // offset in the text after the line's last non-blank byte
 };
 
-ParsedLine parse_line(std::string_view text, const Line& line) {
+ParsedLine parse_line(std::string_view text, const Line& line, LeadBytePredicate lead_byte) {
   ParsedLine parsed;
   std::string_view content = trim(text.substr(line.start, line.end - line.start));
   if (content.empty()) return parsed;
+  parsed.content_end = static_cast<std::size_t>(content.data() + content.size() - text.data());
   if (content.front() == '[') {
-    std::size_t close = content.rfind(']');
+    std::size_t close = last_close_bracket(content, lead_byte);
     if (close != std::string_view::npos) {
       parsed.kind = LineKind::kHeader;
-      parsed.name = before_nul(content.substr(1, close - 1));
+      parsed.name = before_nul(trim(content.substr(1, close - 1)));
       return parsed;
     }
   }
   parsed.kind = LineKind::kKey;
-  std::size_t eq = content.find('=');
+  std::size_t eq = content.find('=');  // '=' is never the second byte of a character
   if (eq == std::string_view::npos) {
     parsed.name = before_nul(content);
     return parsed;
@@ -80,68 +116,46 @@ std::size_t text_start(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a UTF-8 byte-order mark
 }
 
-Line line_at(std::string_view text, std::size_t start) {
-  Line line;
-  line.start = start;
-  std::size_t lf = text.find('\n', start);
-  if (lf == std::string_view::npos) {
-    line.end = line.next = text.size();
-  } else {
-    line.next = lf + 1;
-    line.end = (lf > start && text[lf - 1] == '\r') ? lf - 1 : lf;
-  }
-  return line;
-}
-
-// Where a key stands in the text: the first section of that name, the first key of that name in it.
+// Where a key stands in the text: the first section of that name, the first key of that name in
+// it, and where a new key of the section would go.
 struct Location {
   bool section_found = false;
-  Line section_last;  // the last non-blank line of the section (its header when it has no other)
+  std::size_t insert_at = 0;
+  bool insert_needs_line_end = false;  // the section's last line is the file's, without a line end
   bool key_found = false;
   Line key_line;
   ParsedLine key;
 };
 
-Location locate(std::string_view text, std::string_view section, std::string_view key) {
+Location locate(std::string_view text, std::string_view section, std::string_view key,
+                LeadBytePredicate lead_byte) {
   section = trim(section);
   key = trim(key);
   Location loc;
-  bool in_section = false;
+  loc.insert_at = text_start(text);
+  bool in_section = section.empty();  // lines before the first header form the section ""
+  loc.section_found = in_section;
   for (std::size_t pos = text_start(text); pos < text.size();) {
     Line line = line_at(text, pos);
     pos = line.next;
-    ParsedLine parsed = parse_line(text, line);
+    ParsedLine parsed = parse_line(text, line, lead_byte);
+    if (parsed.kind == LineKind::kBlank) continue;
     if (parsed.kind == LineKind::kHeader) {
       if (in_section) break;
-      if (names_equal(parsed.name, section)) {
-        in_section = loc.section_found = true;
-        loc.section_last = line;
-      }
+      if (!names_equal(parsed.name, section, lead_byte)) continue;
+      in_section = loc.section_found = true;
+    } else if (!in_section) {
       continue;
-    }
-    if (!in_section || parsed.kind == LineKind::kBlank) continue;
-    loc.section_last = line;
-    if (names_equal(parsed.name, key)) {
+    } else if (names_equal(parsed.name, key, lead_byte)) {
       loc.key_found = true;
       loc.key_line = line;
       loc.key = parsed;
       break;
     }
+    loc.insert_at = line.next;
+    loc.insert_needs_line_end = line.next == line.end;
   }
   return loc;
-}
-
-// The platform reader's answer for a stored value with room for `max_len` bytes: matching quotes
-// around it are dropped when the closing one fits.
-std::string answer(std::string_view value, std::size_t max_len) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    std::string_view rest = value.substr(1);
-    std::string out(rest.substr(0, max_len));
-    if (max_len + 1 >= rest.size() && !out.empty()) out.pop_back();
-    return out;
-  }
-  return std::string(value.substr(0, max_len));
 }
 
 enum class ReadResult { kOk, kMissing, kFailed };
@@ -168,29 +182,47 @@ ReadResult read_whole_file(const std::string& path, std::string* out) {
 }  // namespace
 
 bool profile_find_value(std::string_view text, std::string_view section, std::string_view key,
-                        std::string* value) {
-  Location loc = locate(text, section, key);
+                        std::string* value, LeadBytePredicate lead_byte) {
+  Location loc = locate(text, section, key, lead_byte);
   if (!loc.key_found || !loc.key.has_value) return false;  // a bare name counts as no value
   value->assign(loc.key.value);
   return true;
 }
 
-int profile_parse_int(std::string_view value, int default_value) {
-  if (value.empty()) return default_value;
+// The platform's reader copies at most `max_len` characters, drops matching quotes when the
+// closing one (nearly) fits, then converts to at most `max_len` bytes of whole characters.
+std::string profile_answer(std::string_view value, std::size_t max_len,
+                           LeadBytePredicate lead_byte) {
+  std::vector<std::size_t> ends;  // the end offset of each character of the copy
+  bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front();
+  std::string_view rest = quoted ? value.substr(1) : value;
+  std::size_t rest_chars = 0;
+  for (std::size_t i = 0; i < rest.size(); ++rest_chars) {
+    i += char_size(rest, i, lead_byte);
+    if (ends.size() < max_len) ends.push_back(i);
+  }
+  if (quoted && max_len + 1 >= rest_chars && !ends.empty()) ends.pop_back();
+  while (!ends.empty() && ends.back() > max_len) ends.pop_back();
+  return std::string(rest.substr(0, ends.empty() ? 0 : ends.back()));
+}
+
+int profile_parse_int(std::string_view answer, int default_value) {
+  if (answer.empty()) return default_value;
   std::size_t i = 0;
-  const std::size_t n = value.size();
-  while (i < n && static_cast<unsigned char>(value[i]) <= ' ') ++i;
+  const std::size_t n = answer.size();
+  while (i < n && static_cast<unsigned char>(answer[i]) <= ' ') ++i;
   bool minus = false;
-  if (i < n && (value[i] == '+' || value[i] == '-')) minus = value[i++] == '-';
+  if (i < n && (answer[i] == '+' || answer[i] == '-')) minus = answer[i++] == '-';
   std::uint32_t base = 10;
-  if (n - i >= 2 && value[i] == '0') {
-    char mark = value[i + 1];
+  if (n - i >= 2 && answer[i] == '0') {
+    char mark = answer[i + 1];
     base = mark == 'x' ? 16 : mark == 'o' ? 8 : mark == 'b' ? 2 : 10;
     if (base != 10) i += 2;
   }
   std::uint32_t total = 0;  // wraps like the platform's 32-bit arithmetic
   for (; i < n; ++i) {
-    char c = value[i];
+    char c = answer[i];
     std::uint32_t digit = c >= '0' && c <= '9'   ? static_cast<std::uint32_t>(c - '0')
                           : c >= 'a' && c <= 'z' ? static_cast<std::uint32_t>(c - 'a' + 10)
                           : c >= 'A' && c <= 'Z' ? static_cast<std::uint32_t>(c - 'A' + 10)
@@ -202,27 +234,24 @@ int profile_parse_int(std::string_view value, int default_value) {
 }
 
 std::string profile_with_value(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value) {
-  Location loc = locate(text, section, key);
+                               std::string_view key, std::string_view value,
+                               LeadBytePredicate lead_byte) {
+  Location loc = locate(text, section, key, lead_byte);
   std::string out(text);
   if (loc.key_found) {
     if (loc.key.has_value) {
       out.replace(loc.key.value_start, loc.key_line.end - loc.key.value_start, value);
     } else {
-      std::string_view content = text.substr(loc.key_line.start, loc.key_line.end - loc.key_line.start);
-      while (!content.empty() && is_blank(content.back())) content.remove_suffix(1);
-      out.insert(loc.key_line.start + content.size(), "=" + std::string(value));
+      out.insert(loc.key.content_end, "=" + std::string(value));
     }
     return out;
   }
   std::string key_line = std::string(key) + "=" + std::string(value) + "\r\n";
   if (loc.section_found) {
-    const Line& last = loc.section_last;
-    bool has_line_end = last.next > last.end;
-    out.insert(last.next, has_line_end ? key_line : "\r\n" + key_line);
+    out.insert(loc.insert_at, loc.insert_needs_line_end ? "\r\n" + key_line : key_line);
     return out;
   }
-  if (!out.empty() && out.back() != '\n') out += "\r\n";
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
   out += "[" + std::string(section) + "]\r\n" + key_line;
   return out;
 }
@@ -233,8 +262,8 @@ std::string profile_read_string(const std::string& path, std::string_view sectio
   std::string text;
   read_whole_file(path, &text);  // an unreadable file reads as an empty one
   std::string value;
-  if (!profile_find_value(text, section, key, &value)) return answer(default_value, max_len);
-  return answer(value, max_len);
+  if (!profile_find_value(text, section, key, &value)) value = default_value;
+  return profile_answer(value, max_len);
 }
 
 int profile_read_int(const std::string& path, std::string_view section, std::string_view key,
@@ -243,7 +272,7 @@ int profile_read_int(const std::string& path, std::string_view section, std::str
   read_whole_file(path, &text);
   std::string value;
   if (!profile_find_value(text, section, key, &value)) return default_value;
-  return profile_parse_int(value, default_value);
+  return profile_parse_int(profile_answer(value, 29), default_value);
 }
 
 bool profile_write_string(const std::string& path, std::string_view section,

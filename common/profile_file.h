@@ -2,10 +2,12 @@
 // read and write: "[Section]" header lines, "key=value" lines, CRLF line ends, no BOM.
 //
 // Reading follows the platform's reader: section and key names match regardless of ASCII case
-// (bytes 0x80 and above compare exactly), the first matching section and the first matching key
-// in it count, blanks and tabs around names and values are dropped, a value wrapped in matching
-// quotes loses them, and an answer is cut to `max_len` bytes. A missing or unreadable file reads
-// as an empty one. Paths are bytes in the system ANSI code page.
+// (bytes 0x80 and above, and the second byte of a double-byte character, compare exactly), the
+// first matching section and the first matching key in it count, blanks and tabs around names and
+// values are dropped, a value wrapped in matching quotes loses them, and an answer is cut to whole
+// characters within `max_len` bytes. Lines end at CR, LF or CRLF; a UTF-8 byte-order mark is
+// skipped; keys before the first header belong to the section named "". A missing or unreadable
+// file reads as an empty one. Paths are bytes in the system ANSI code page.
 //
 // Writing keeps every other line of the file as it was: an existing value is replaced in place, a
 // new key goes at the end of its section, a new section at the end of the file. The value is
@@ -17,15 +19,19 @@
 #include <string>
 #include <string_view>
 
-// The value of `key` in `section` of the file at `path`, cut to its first `max_len` bytes;
-// `default_value` (cut likewise) when the file, the section or the key is missing.
+#include "common/code_page.h"
+
+// The value of `key` in `section` of the file at `path`, cut to whole characters within
+// `max_len` bytes; `default_value` (cut likewise) when the file, the section or the key is
+// missing.
 std::string profile_read_string(const std::string& path, std::string_view section,
                                 std::string_view key, std::string_view default_value,
                                 std::size_t max_len = 255);
 
 // The value as an integer, as the platform's integer reader gives it: `default_value` when the
-// key is missing or empty; otherwise blanks skipped, an optional sign, a leading integer
-// (decimal, or "0x"/"0o"/"0b" prefixed), anything after it ignored, 0 when no digit follows.
+// key is missing or empty; otherwise (of its first 29 characters) blanks skipped, an optional
+// sign, a leading integer (decimal, or "0x"/"0o"/"0b" prefixed) in 32-bit arithmetic, anything
+// after it ignored, 0 when no digit follows.
 int profile_read_int(const std::string& path, std::string_view section, std::string_view key,
                      int default_value);
 
@@ -34,15 +40,23 @@ int profile_read_int(const std::string& path, std::string_view section, std::str
 bool profile_write_string(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view value);
 
-// The same rules over file contents held in memory (what the functions above use).
+// The same rules over file contents held in memory (what the functions above use). Double-byte
+// characters of the text are told apart with `lead_byte`.
 
-// True and `*value` set (quotes and surrounding blanks removed, not cut) when `key` is found.
+// True and `*value` set to the stored value (surrounding blanks removed, quotes kept, not cut)
+// when `key` is found with a value.
 bool profile_find_value(std::string_view text, std::string_view section, std::string_view key,
-                        std::string* value);
+                        std::string* value, LeadBytePredicate lead_byte = ansi_lead_byte);
 
-// The integer reading of a value text found by profile_find_value.
-int profile_parse_int(std::string_view value, int default_value);
+// What the reader answers for a stored value with room for `max_len` bytes: matching quotes
+// around it removed, cut to whole characters within `max_len` bytes.
+std::string profile_answer(std::string_view value, std::size_t max_len,
+                           LeadBytePredicate lead_byte = ansi_lead_byte);
+
+// The integer reading of an answer text (profile_answer with room for 29 characters).
+int profile_parse_int(std::string_view answer, int default_value);
 
 // The file contents with `value` stored under `key` in `section`, every other byte kept.
 std::string profile_with_value(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value);
+                               std::string_view key, std::string_view value,
+                               LeadBytePredicate lead_byte = ansi_lead_byte);

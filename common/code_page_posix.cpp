@@ -1,0 +1,3 @@
+#include "common/code_page.h"
+
+bool ansi_lead_byte(unsigned char) { return false; }
