@@ -23,7 +23,8 @@ OffscreenContext::OffscreenContext(int width, int height)
 
 OffscreenContext::~OffscreenContext() {
   if (!context_) return;
-  OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+  if (OSMesaGetCurrentContext() == context_->handle)
+    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
   OSMesaDestroyContext(context_->handle);
   delete context_;
 }
