@@ -1,0 +1,52 @@
+"""The test driver finds, reads and closes windows of another Wine process, under the test's
+locale: the other tests rely on exactly these answers."""
+
+import harness as h
+
+JAPANESE_TITLE = "\u25a0Velmora\u25a0"  # a title with characters outside Latin-1
+
+
+def test_code_page_follows_the_locale():
+    expected = {"ja_JP.UTF-8": 932, "en_US.UTF-8": 1252}[h.LOCALE]
+    h.check_equal(h.driver("codepage")[0]["acp"], expected, "code page of a driver process")
+
+
+def test_finds_a_window_by_title_and_class_and_reads_it():
+    window, proc = h.parent_window(152, 112, title=JAPANESE_TITLE, x=40, y=30)
+    found = h.find_window(title=JAPANESE_TITLE, cls="VelmoraTestParent")
+    h.check(found is not None, "the parent window is not found by its title and class")
+    h.check_equal(found["hwnd"], window["hwnd"], "hwnd")
+    h.check_equal(found["title"], JAPANESE_TITLE, "title")
+    h.check_equal(found["client"], [0, 0, 152, 112], "client rect")
+    h.check_equal(found["rect"], [40, 30, 192, 142], "window rect")
+    h.check(found["visible"] and found["enabled"], "visible and enabled")
+    h.check_equal(h.find_windows(title=JAPANESE_TITLE, cls="OtherClass"), [], "a class filter")
+    h.check_equal(h.children(window["hwnd"]), [], "children of a bare window")
+
+
+def test_close_ends_the_window_and_its_process():
+    window, proc = h.parent_window(100, 80)
+    h.driver("close", window["hwnd"])
+    h.wait_gone(title=window["title"], timeout=5)
+    h.check_equal(proc.wait(5), 0, "exit code of the parent process")
+
+
+def test_a_missing_window_is_reported():
+    code, items = h.driver("info", "0x7ffff0", check_exit=False)
+    h.check_equal((code, items), (1, []), "driver result for no such window")
+    code, _ = h.driver("wait", "--title", "no such window", "--timeout", 200, check_exit=False)
+    h.check_equal(code, 1, "driver wait result on timeout")
+
+
+def test_capture_copies_the_window_pixels():
+    window, proc = h.parent_window(64, 48, title="capture me")
+    image = h.capture_window(window["hwnd"], h.STATE_DIR + "/logs/capture-me.bmp", client=True)
+    h.check_equal(image.size, (64, 48), "bitmap size")
+    h.check_equal(h.region_colours(image, (0, 0, 64, 48)), {(128, 128, 128)}, "colours (grey brush)")
+    screen = h.screenshot()
+    h.check_equal(screen.size, h.SCREEN_SIZE, "screen size")
+    h.check_equal(h.region_colours(screen, (0, 0, 64, 48)), {(128, 128, 128)}, "colours on screen")
+
+
+if __name__ == "__main__":
+    h.run_tests(globals())

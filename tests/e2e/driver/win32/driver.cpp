@@ -1,0 +1,481 @@
+// Test driver: runs under Wine beside the programs under test and works their windows from
+// outside, the way a person would, with no window manager. One command per run; every window it
+// reports is one JSON object on one line of standard output (UTF-8). Errors go to standard error.
+//
+//   find [--title T] [--class C] [--visible]      top-level windows that match, one per line
+//   info HWND                                     one window
+//   children HWND                                 its descendants, with control id and text
+//   text HWND                                     {"text": ...} read with WM_GETTEXT
+//   wait [--title T] [--class C] [--visible] [--timeout MS]      until one matches, then print it
+//   waitgone [--title T] [--class C] [--timeout MS]              until none matches
+//   click HWND [--force]                          post BM_CLICK (refused when disabled)
+//   click HWND X Y                                post button down and up at a client point
+//   mousedown HWND X Y | mouseup HWND X Y | move HWND X Y        post one mouse message
+//   cursor X Y                                    SetCursorPos (screen coordinates)
+//   type HWND TEXT                                post WM_CHAR for each character
+//   key HWND KEY...                               post WM_KEYDOWN and WM_KEYUP for each key
+//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key
+//   close HWND | sysclose HWND                    post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE
+//   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
+//   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
+//   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
+//   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
+//   codepage                                      {"acp": ..., "oemcp": ...} of this process
+//   hold                                          print {"ready": true}, then live until killed
+//   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
+//                                                 print it, live until it is closed or killed
+//
+// KEY is a name (ESCAPE, RETURN, SPACE, TAB, BACK, LEFT, UP, RIGHT, DOWN, F1..F12, A..Z, 0..9)
+// or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- output ----
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
+                      nullptr, nullptr);
+  return out;
+}
+
+void write_handle(DWORD which, const std::string& line) {
+  std::string data = line + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+}
+
+void emit(const std::string& line) { write_handle(STD_OUTPUT_HANDLE, line); }
+
+int fail(int code, const std::string& message) {
+  write_handle(STD_ERROR_HANDLE, "driver: " + message);
+  return code;
+}
+
+std::string json_string(const std::wstring& text) {
+  std::string out = "\"";
+  for (char c : utf8(text)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string hex(unsigned long long value) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "\"0x%llx\"", value);
+  return buf;
+}
+
+std::string rect_json(const RECT& r) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+std::wstring class_of(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetClassNameW(hwnd, buf, 256);
+  return buf;
+}
+
+std::wstring title_of(HWND hwnd) {
+  wchar_t buf[1024] = {};
+  GetWindowTextW(hwnd, buf, 1024);
+  return buf;
+}
+
+// Text through WM_GETTEXT, which controls such as edit boxes answer from their own state.
+std::wstring text_of(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+    return title_of(hwnd);
+  std::vector<wchar_t> buf(length + 2, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  return std::wstring(buf.data());
+}
+
+std::string window_json(HWND hwnd, bool as_child) {
+  DWORD pid = 0;
+  DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
+  RECT window{}, client{};
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  std::string s = "{\"hwnd\": " + hex(reinterpret_cast<UINT_PTR>(hwnd));
+  s += ", \"pid\": " + std::to_string(pid) + ", \"tid\": " + std::to_string(tid);
+  s += ", \"class\": " + json_string(class_of(hwnd));
+  s += ", \"title\": " + json_string(title_of(hwnd));
+  s += ", \"style\": " + hex(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)));
+  s += ", \"exstyle\": " + hex(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  s += ", \"rect\": " + rect_json(window);
+  s += ", \"client\": " + rect_json(client);
+  s += ", \"client_origin\": [" + std::to_string(origin.x) + ", " + std::to_string(origin.y) + "]";
+  s += std::string(", \"visible\": ") + (IsWindowVisible(hwnd) ? "true" : "false");
+  s += std::string(", \"enabled\": ") + (IsWindowEnabled(hwnd) ? "true" : "false");
+  if (as_child) {
+    s += ", \"id\": " + std::to_string(GetDlgCtrlID(hwnd));
+    s += ", \"parent\": " + hex(reinterpret_cast<UINT_PTR>(GetParent(hwnd)));
+    s += ", \"text\": " + json_string(text_of(hwnd));
+  }
+  return s + "}";
+}
+
+// ---- arguments ----
+
+struct Args {
+  std::vector<std::wstring> words;  // positional words after the command
+  std::wstring title, cls;
+  bool has_title = false, has_class = false, visible = false, force = false, client = false;
+  long timeout_ms = 5000, x = 0, y = 0;
+};
+
+long number(const std::wstring& text) { return static_cast<long>(std::wcstoll(text.c_str(), nullptr, 0)); }
+
+HWND handle(const std::wstring& text) {
+  return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(text.c_str(), nullptr, 0)));
+}
+
+Args parse(int argc, wchar_t** argv) {
+  Args a;
+  for (int i = 2; i < argc; ++i) {
+    std::wstring w = argv[i];
+    bool more = i + 1 < argc;
+    if (w == L"--title" && more) { a.title = argv[++i]; a.has_title = true; }
+    else if (w == L"--class" && more) { a.cls = argv[++i]; a.has_class = true; }
+    else if (w == L"--timeout" && more) a.timeout_ms = number(argv[++i]);
+    else if (w == L"--x" && more) a.x = number(argv[++i]);
+    else if (w == L"--y" && more) a.y = number(argv[++i]);
+    else if (w == L"--visible") a.visible = true;
+    else if (w == L"--force") a.force = true;
+    else if (w == L"--client") a.client = true;
+    else a.words.push_back(w);
+  }
+  return a;
+}
+
+// ---- finding windows ----
+
+struct Search {
+  const Args* args;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_top_level(HWND hwnd, LPARAM param) {
+  Search* search = reinterpret_cast<Search*>(param);
+  const Args& a = *search->args;
+  if (a.has_title && title_of(hwnd) != a.title) return TRUE;
+  if (a.has_class && _wcsicmp(class_of(hwnd).c_str(), a.cls.c_str()) != 0) return TRUE;
+  if (a.visible && !IsWindowVisible(hwnd)) return TRUE;
+  search->found.push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> find_windows(const Args& a) {
+  Search search{&a, {}};
+  EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+BOOL CALLBACK collect_child(HWND hwnd, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+  return TRUE;
+}
+
+// ---- keys ----
+
+struct KeyName {
+  const wchar_t* name;
+  WORD vk;
+};
+
+const KeyName kKeys[] = {
+    {L"ESCAPE", VK_ESCAPE}, {L"ESC", VK_ESCAPE}, {L"RETURN", VK_RETURN}, {L"ENTER", VK_RETURN},
+    {L"SPACE", VK_SPACE},   {L"TAB", VK_TAB},    {L"BACK", VK_BACK},     {L"DELETE", VK_DELETE},
+    {L"LEFT", VK_LEFT},     {L"UP", VK_UP},      {L"RIGHT", VK_RIGHT},   {L"DOWN", VK_DOWN},
+    {L"HOME", VK_HOME},     {L"END", VK_END},    {L"SHIFT", VK_SHIFT},   {L"CONTROL", VK_CONTROL},
+    {L"MENU", VK_MENU},     {L"ALT", VK_MENU},
+};
+
+WORD key_code(const std::wstring& name) {
+  for (const KeyName& k : kKeys)
+    if (_wcsicmp(k.name, name.c_str()) == 0) return k.vk;
+  if (name.size() == 1 && iswalnum(name[0])) return static_cast<WORD>(towupper(name[0]));
+  if ((name[0] == L'F' || name[0] == L'f') && name.size() <= 3 && iswdigit(name[1])) {
+    long n = number(name.substr(1));
+    if (n >= 1 && n <= 24) return static_cast<WORD>(VK_F1 + n - 1);
+  }
+  return static_cast<WORD>(number(name));
+}
+
+LPARAM key_lparam(WORD vk, bool up) {
+  LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+  return 1 | scan | (up ? (LPARAM(1) << 30) | (LPARAM(1) << 31) : 0);
+}
+
+// ---- the plain parent window ----
+
+LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+int run_parent(const Args& a) {
+  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y]");
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = parent_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  wc.lpszClassName = L"VelmoraTestParent";
+  RegisterClassW(&wc);
+  RECT r{0, 0, number(a.words[0]), number(a.words[1])};
+  DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+  AdjustWindowRect(&r, style, FALSE);
+  std::wstring title = a.has_title ? a.title : L"Velmora test parent";
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title.c_str(), style, a.x, a.y,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  if (!hwnd) return fail(1, "CreateWindowEx failed");
+  UpdateWindow(hwnd);
+  emit(window_json(hwnd, false));
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+// ---- PrintWindow into a bitmap file ----
+
+int print_window(HWND hwnd, const std::wstring& path, bool client_only, bool from_dc) {
+  RECT r{};
+  if (client_only) GetClientRect(hwnd, &r); else GetWindowRect(hwnd, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return fail(1, "window has no area");
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as a .bmp file stores it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  BOOL printed = FALSE;
+  if (from_dc) {
+    HDC source = client_only ? GetDC(hwnd) : GetWindowDC(hwnd);
+    printed = BitBlt(mem, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, source);
+  } else {
+    printed = PrintWindow(hwnd, mem, client_only ? PW_CLIENTONLY : 0);
+  }
+  GdiFlush();
+  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  DWORD image_size = stride * static_cast<DWORD>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + image_size;
+  info.bmiHeader.biSizeImage = image_size;
+  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool written = false;
+  if (out != INVALID_HANDLE_VALUE) {
+    DWORD n = 0;
+    written = WriteFile(out, &file, sizeof file, &n, nullptr) &&
+              WriteFile(out, &info.bmiHeader, sizeof(BITMAPINFOHEADER), &n, nullptr) &&
+              WriteFile(out, bits, image_size, &n, nullptr);
+    CloseHandle(out);
+  }
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  if (!written) return fail(1, "cannot write " + utf8(path));
+  emit("{\"printed\": " + std::string(printed ? "true" : "false") + ", \"width\": " +
+       std::to_string(w) + ", \"height\": " + std::to_string(h) + "}");
+  return 0;
+}
+
+// ---- commands ----
+
+bool is_window(HWND hwnd) { return hwnd && IsWindow(hwnd); }
+
+int need_window(const Args& a, size_t words, const char* usage, HWND* hwnd) {
+  if (a.words.size() < words) return fail(2, std::string("usage: ") + usage);
+  *hwnd = handle(a.words[0]);
+  if (!is_window(*hwnd)) return fail(1, "no window " + utf8(a.words[0]));
+  return 0;
+}
+
+int post_mouse(HWND hwnd, UINT msg, WPARAM buttons, long x, long y) {
+  return PostMessageW(hwnd, msg, buttons, MAKELPARAM(x, y)) ? 0 : fail(1, "PostMessage failed");
+}
+
+int run(const std::wstring& cmd, const Args& a) {
+  HWND hwnd = nullptr;
+  int bad = 0;
+  if (cmd == L"find") {
+    for (HWND w : find_windows(a)) emit(window_json(w, false));
+    return 0;
+  }
+  if (cmd == L"wait" || cmd == L"waitgone") {
+    bool want_present = cmd == L"wait";
+    DWORD start = GetTickCount();
+    for (;;) {
+      std::vector<HWND> found = find_windows(a);
+      if (want_present && !found.empty()) {
+        emit(window_json(found[0], false));
+        return 0;
+      }
+      if (!want_present && found.empty()) return 0;
+      if (static_cast<long>(GetTickCount() - start) >= a.timeout_ms)
+        return fail(1, want_present ? "timed out waiting for the window" : "the window is still there");
+      Sleep(20);
+    }
+  }
+  if (cmd == L"info") {
+    if ((bad = need_window(a, 1, "info HWND", &hwnd))) return bad;
+    emit(window_json(hwnd, GetParent(hwnd) != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)));
+    return 0;
+  }
+  if (cmd == L"children") {
+    if ((bad = need_window(a, 1, "children HWND", &hwnd))) return bad;
+    std::vector<HWND> kids;
+    EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&kids));
+    for (HWND k : kids) emit(window_json(k, true));
+    return 0;
+  }
+  if (cmd == L"text") {
+    if ((bad = need_window(a, 1, "text HWND", &hwnd))) return bad;
+    emit("{\"text\": " + json_string(text_of(hwnd)) + "}");
+    return 0;
+  }
+  if (cmd == L"click") {
+    if ((bad = need_window(a, 1, "click HWND [X Y] [--force]", &hwnd))) return bad;
+    if (a.words.size() >= 3) {
+      long x = number(a.words[1]), y = number(a.words[2]);
+      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) || post_mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y) ||
+             post_mouse(hwnd, WM_LBUTTONUP, 0, x, y);
+    }
+    if (!IsWindowEnabled(hwnd) && !a.force) return fail(3, "refused: the control is disabled");
+    return PostMessageW(hwnd, BM_CLICK, 0, 0) ? 0 : fail(1, "PostMessage failed");
+  }
+  if (cmd == L"mousedown" || cmd == L"mouseup" || cmd == L"move") {
+    if ((bad = need_window(a, 3, "mousedown|mouseup|move HWND X Y", &hwnd))) return bad;
+    long x = number(a.words[1]), y = number(a.words[2]);
+    if (cmd == L"mousedown") return post_mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    if (cmd == L"mouseup") return post_mouse(hwnd, WM_LBUTTONUP, 0, x, y);
+    return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y);
+  }
+  if (cmd == L"cursor") {
+    if (a.words.size() < 2) return fail(2, "usage: cursor X Y");
+    return SetCursorPos(number(a.words[0]), number(a.words[1])) ? 0 : fail(1, "SetCursorPos failed");
+  }
+  if (cmd == L"type") {
+    if ((bad = need_window(a, 2, "type HWND TEXT", &hwnd))) return bad;
+    for (wchar_t c : a.words[1])
+      if (!PostMessageW(hwnd, WM_CHAR, c, 1)) return fail(1, "PostMessage failed");
+    return 0;
+  }
+  if (cmd == L"key") {
+    if ((bad = need_window(a, 2, "key HWND KEY...", &hwnd))) return bad;
+    for (size_t i = 1; i < a.words.size(); ++i) {
+      WORD vk = key_code(a.words[i]);
+      if (!PostMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false)) ||
+          !PostMessageW(hwnd, WM_KEYUP, vk, key_lparam(vk, true)))
+        return fail(1, "PostMessage failed");
+    }
+    return 0;
+  }
+  if (cmd == L"sendkey") {
+    if ((bad = need_window(a, 2, "sendkey HWND KEY...", &hwnd))) return bad;
+    SetForegroundWindow(hwnd);
+    for (size_t i = 1; i < a.words.size(); ++i) {
+      INPUT in[2] = {};
+      in[0].type = in[1].type = INPUT_KEYBOARD;
+      in[0].ki.wVk = in[1].ki.wVk = key_code(a.words[i]);
+      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      if (SendInput(2, in, sizeof(INPUT)) != 2) return fail(1, "SendInput failed");
+    }
+    return 0;
+  }
+  if (cmd == L"close" || cmd == L"sysclose") {
+    if ((bad = need_window(a, 1, "close|sysclose HWND", &hwnd))) return bad;
+    BOOL ok = cmd == L"close" ? PostMessageW(hwnd, WM_CLOSE, 0, 0)
+                              : PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return ok ? 0 : fail(1, "PostMessage failed");
+  }
+  if (cmd == L"post" || cmd == L"send") {
+    if ((bad = need_window(a, 4, "post|send HWND MSG WPARAM LPARAM", &hwnd))) return bad;
+    UINT msg = static_cast<UINT>(number(a.words[1]));
+    WPARAM w = static_cast<WPARAM>(std::wcstoull(a.words[2].c_str(), nullptr, 0));
+    LPARAM l = static_cast<LPARAM>(std::wcstoll(a.words[3].c_str(), nullptr, 0));
+    if (cmd == L"post") return PostMessageW(hwnd, msg, w, l) ? 0 : fail(1, "PostMessage failed");
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, msg, w, l, SMTO_ABORTIFHUNG, 2000, &result))
+      return fail(1, "SendMessage timed out");
+    emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
+    return 0;
+  }
+  if (cmd == L"printwindow") {
+    if ((bad = need_window(a, 2, "printwindow HWND FILE.bmp [--client]", &hwnd))) return bad;
+    return print_window(hwnd, a.words[1], a.client, false);
+  }
+  if (cmd == L"capture") {
+    if ((bad = need_window(a, 2, "capture HWND FILE.bmp [--client]", &hwnd))) return bad;
+    return print_window(hwnd, a.words[1], a.client, true);
+  }
+  if (cmd == L"codepage") {
+    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) + "}");
+    return 0;
+  }
+  if (cmd == L"hold") {
+    GetDesktopWindow();  // brings up Wine's desktop process now, so it stays up through the run
+    emit("{\"ready\": true}");
+    for (;;) Sleep(INFINITE);
+  }
+  if (cmd == L"parent") return run_parent(a);
+  return fail(2, "unknown command " + utf8(cmd));
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 2) return fail(2, "usage: test_driver COMMAND [ARGS] (see the source)");
+  return run(argv[1], parse(argc, argv));
+}

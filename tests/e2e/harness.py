@@ -1,0 +1,422 @@
+"""End-to-end test harness: runs the Windows programs under Wine on the run's private display.
+
+The environment (Xvfb display, Wine prefix, one long-lived Wine process) is brought up once per
+CTest run by env_up.py and taken down by env_down.py; this module reads its state file and gives a
+test what it needs: paths, program start and stop, the test driver, waits, screenshots, pixels.
+See README.md beside this file for the API and the gotchas.
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+# ---- paths ----
+
+STATE_DIR = os.path.abspath(os.environ.get("VELMORA_E2E_STATE_DIR", "e2e"))
+STATE_FILE = os.path.join(STATE_DIR, "state.json")
+PREFIX = os.path.join(STATE_DIR, "prefix")
+DRIVE_C = os.path.join(PREFIX, "drive_c")
+BIN = os.path.abspath(os.environ.get("VELMORA_WIN_BIN", "."))
+DRIVER = os.path.join(BIN, "test_driver.exe")
+LOCALE = os.environ.get("VELMORA_E2E_LOCALE", "ja_JP.UTF-8")
+
+# Where the programs keep their settings, as a Linux path inside the prefix.
+SETTINGS_DIR = os.path.join(DRIVE_C, "vorel_temp")
+SETTINGS_FILE = os.path.join(SETTINGS_DIR, "Velmora.ini")
+
+SCREEN_SIZE = (1280, 1024)
+
+
+class TestFailure(AssertionError):
+    """A check of a test failed; the message says what was expected and what was seen."""
+
+
+def check(condition, message):
+    """Fails the current test with the message unless the condition holds."""
+    if not condition:
+        raise TestFailure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise TestFailure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+# ---- state of the run ----
+
+def load_state():
+    try:
+        with open(STATE_FILE) as f:
+            return json.load(f)
+    except FileNotFoundError:
+        raise TestFailure(f"no environment: {STATE_FILE} is missing (env_up.py has not run)")
+
+
+def save_state(state):
+    os.makedirs(STATE_DIR, exist_ok=True)
+    tmp = STATE_FILE + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump(state, f, indent=2)
+    os.replace(tmp, STATE_FILE)
+
+
+def record_pid(pid, what):
+    """Notes a started process in the state file, so that env_down.py can stop it if a test did not."""
+    state = load_state()
+    state.setdefault("started", []).append({"pid": pid, "what": what})
+    save_state(state)
+
+
+def windows_path(linux_path):
+    """The path as a Windows program under Wine sees it (Z: is the Linux root)."""
+    absolute = os.path.abspath(linux_path)
+    if absolute.startswith(DRIVE_C + os.sep):
+        return "C:" + absolute[len(DRIVE_C):].replace("/", "\\")
+    return "Z:" + absolute.replace("/", "\\")
+
+
+def wine_env(locale=None, debug=None, extra=None, state=None):
+    """Environment of a Wine process of this run. locale: e.g. "en_US.UTF-8" (default: the test's
+    locale, ja_JP.UTF-8 unless the test asked for another); debug: a WINEDEBUG value."""
+    state = state or load_state()
+    env = dict(os.environ)
+    for name in ("LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"):
+        env.pop(name, None)
+    env.update({
+        "DISPLAY": state.get("display", ""),
+        "WINEPREFIX": PREFIX,
+        "WINEARCH": "win64",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "WINEDEBUG": debug or "-all",
+        "LC_ALL": locale or LOCALE,
+        "VELMORA_E2E_RUN": state["run_id"],
+    })
+    env.update(extra or {})
+    return env
+
+
+# ---- programs ----
+
+class Program:
+    """A Windows program started under Wine. stderr is captured to a file (Wine's debug output)."""
+
+    def __init__(self, name, args, popen, stderr_path, stdout_path):
+        self.name = name
+        self.args = args
+        self.popen = popen
+        self.pid = popen.pid
+        self.stderr_path = stderr_path
+        self.stdout_path = stdout_path
+
+    def poll(self):
+        """The exit code, or None while the program runs."""
+        return self.popen.poll()
+
+    @property
+    def exit_code(self):
+        return self.popen.poll()
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout=10):
+        """Waits for the end and returns the exit code; fails the test if it does not end in time."""
+        try:
+            return self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"{self.name} still running after {timeout} s")
+
+    def stderr(self):
+        """Everything the program (and Wine) wrote to standard error so far."""
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def stdout(self):
+        with open(self.stdout_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def debug_output(self):
+        """The OutputDebugString texts, in order (start the program with debug="+debugstr").
+        Wine writes each call as: <tid>:trace:debugstr:OutputDebugStringA "text" (C escapes)."""
+        texts = []
+        for line in self.stderr().splitlines():
+            marker = ":OutputDebugStringA "
+            at = line.find(marker)
+            if at < 0:
+                continue
+            quoted = line[at + len(marker):].strip()
+            if quoted.startswith('"') and quoted.endswith('"'):
+                quoted = quoted[1:-1]
+            texts.append(quoted.encode("latin-1", "replace").decode("unicode_escape"))
+        return "".join(texts)
+
+    def stop(self):
+        """Ends the program by its process id (SIGTERM, then SIGKILL); returns the exit code."""
+        return stop_pid(self.popen)
+
+
+_started = []
+
+
+def start(program, args=(), locale=None, debug=None, cwd=None, extra_env=None):
+    """Starts a Windows program of the bin folder (or a path) under Wine without waiting.
+    Returns a Program. The program's current folder is the bin folder unless cwd says otherwise."""
+    state = load_state()
+    path = program if os.path.isabs(program) else os.path.join(BIN, program)
+    check(os.path.exists(path), f"no such program: {path}")
+    logs = os.path.join(STATE_DIR, "logs")
+    os.makedirs(logs, exist_ok=True)
+    stem = f"{os.path.basename(path)}-{time.time():.3f}"
+    stderr_path = os.path.join(logs, stem + ".stderr")
+    stdout_path = os.path.join(logs, stem + ".stdout")
+    with open(stderr_path, "wb") as err, open(stdout_path, "wb") as out:
+        popen = subprocess.Popen(["wine", path, *args], stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=err, cwd=cwd or os.path.dirname(path),
+                                 env=wine_env(locale, debug, extra_env, state))
+    record_pid(popen.pid, os.path.basename(path))
+    prog = Program(os.path.basename(path), list(args), popen, stderr_path, stdout_path)
+    _started.append(prog)
+    return prog
+
+
+def stop_pid(popen_or_pid, grace=3):
+    """Stops one process by its id: SIGTERM, then SIGKILL after `grace` seconds."""
+    if isinstance(popen_or_pid, subprocess.Popen):
+        p = popen_or_pid
+        if p.poll() is None:
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(grace)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait(grace)
+        return p.returncode
+    pid = popen_or_pid
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return None
+    deadline = time.time() + grace
+    while time.time() < deadline and pid_alive(pid):
+        time.sleep(0.05)
+    if pid_alive(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return None
+
+
+def pid_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(") ")[-1][:1] not in ("Z", "X")
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+def stop_all():
+    """Stops every program this test started that still runs."""
+    while _started:
+        _started.pop().stop()
+
+
+# ---- the test driver ----
+
+class DriverError(TestFailure):
+    pass
+
+
+def driver(*args, timeout=15, check_exit=True):
+    """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
+    Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead)."""
+    state = load_state()
+    words = [str(a) for a in args]
+    try:
+        r = subprocess.run(["wine", DRIVER, *words], stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=timeout, env=wine_env(state=state))
+    except subprocess.TimeoutExpired:
+        raise DriverError(f"driver {' '.join(words)}: no answer in {timeout} s")
+    items = [json.loads(line) for line in r.stdout.decode("utf-8").splitlines() if line.strip()]
+    if not check_exit:
+        return r.returncode, items
+    if r.returncode != 0:
+        errors = [l for l in r.stderr.decode("utf-8", "replace").splitlines() if l.startswith("driver:")]
+        raise DriverError(f"driver {' '.join(words)}: exit {r.returncode} {' '.join(errors)}")
+    return items
+
+
+def _filters(title, cls, visible=False):
+    words = []
+    if title is not None:
+        words += ["--title", title]
+    if cls is not None:
+        words += ["--class", cls]
+    if visible:
+        words.append("--visible")
+    return words
+
+
+def find_windows(title=None, cls=None, visible=False):
+    """Top-level windows (hidden ones too unless visible=True) with exactly this title and/or class."""
+    return driver("find", *_filters(title, cls, visible))
+
+
+def find_window(title=None, cls=None, visible=False):
+    """The one matching top-level window, or None."""
+    found = find_windows(title, cls, visible)
+    check(len(found) <= 1, f"{len(found)} windows match title={title!r} class={cls!r}")
+    return found[0] if found else None
+
+
+def wait_window(title=None, cls=None, timeout=10, visible=False):
+    """Waits until a matching top-level window exists and returns it; fails after timeout s."""
+    code, items = driver("wait", *_filters(title, cls, visible), "--timeout", int(timeout * 1000),
+                         timeout=timeout + 15, check_exit=False)
+    check(code == 0 and items, f"no window title={title!r} class={cls!r} within {timeout} s")
+    return items[0]
+
+
+def wait_gone(title=None, cls=None, timeout=10):
+    """Waits until no matching top-level window exists; fails after timeout s."""
+    code, _ = driver("waitgone", *_filters(title, cls), "--timeout", int(timeout * 1000),
+                     timeout=timeout + 15, check_exit=False)
+    check(code == 0, f"window title={title!r} class={cls!r} still there after {timeout} s")
+
+
+def window_info(hwnd):
+    return driver("info", hwnd)[0]
+
+
+def children(hwnd):
+    """Every descendant control: the window fields plus id, parent and text."""
+    return driver("children", hwnd)
+
+
+def wait_until(condition, timeout=10, interval=0.05, what="the condition"):
+    """Polls condition() until it returns a true value, which is returned; fails after timeout s."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() >= deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def parent_window(width, height, title=None, x=0, y=0):
+    """Opens a plain window with a width x height client area in a driver process.
+    Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop()."""
+    args = ["parent", width, height, "--x", x, "--y", y] + (["--title", title] if title else [])
+    prog = start(DRIVER, [str(a) for a in args])
+    line = wait_until(lambda: prog.stdout().strip() or prog.poll() is not None, 15,
+                      what="the parent window")
+    check(prog.running(), f"the parent window process ended: {prog.stderr()[-500:]}")
+    return json.loads(line.splitlines()[0]), prog
+
+
+def capture_window(hwnd, path, client=False):
+    """Copies what the window's device context holds (BitBlt) into a bitmap saved at path and
+    returns it as a PIL image (RGB). Works for top-level windows of any process."""
+    from PIL import Image
+    driver("capture", hwnd, windows_path(path), *(["--client"] if client else []))
+    return Image.open(path).convert("RGB")
+
+
+def print_window(hwnd, path, client=False):
+    """Has the window paint itself into a bitmap with PrintWindow (WM_PRINT), saved at path;
+    returns a PIL image. Under Wine 8 only a window of the driver's own process paints: another
+    process's window gives a black bitmap (its process cannot draw on the driver's DC)."""
+    from PIL import Image
+    driver("printwindow", hwnd, windows_path(path), *(["--client"] if client else []))
+    return Image.open(path).convert("RGB")
+
+
+# ---- screen ----
+
+def screenshot(path=None):
+    """Saves the root window of the display as a PNG and returns a PIL image (RGB)."""
+    from PIL import Image
+    state = load_state()
+    if path is None:
+        path = os.path.join(STATE_DIR, "logs", f"screen-{time.time():.3f}.png")
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    subprocess.run(["import", "-display", state["display"], "-window", "root", path], check=True,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    image = Image.open(path).convert("RGB")
+    image.filename = path
+    return image
+
+
+def region_colours(image, box):
+    """Set of distinct colours in the box (left, top, right, bottom) of a PIL image."""
+    return {c for _, c in image.crop(box).getcolors(maxcolors=1 << 24)}
+
+
+# ---- settings file ----
+
+def write_settings(data):
+    """Writes C:\\vorel_temp\\Velmora.ini in the prefix. data: bytes (exact) or str (CP932, CRLF)."""
+    if isinstance(data, str):
+        data = data.replace("\r\n", "\n").replace("\n", "\r\n").encode("cp932")
+    os.makedirs(SETTINGS_DIR, exist_ok=True)
+    with open(SETTINGS_FILE, "wb") as f:
+        f.write(data)
+
+
+def remove_settings():
+    """Removes the settings file (the folder stays)."""
+    try:
+        os.remove(SETTINGS_FILE)
+    except FileNotFoundError:
+        pass
+
+
+def read_settings():
+    with open(SETTINGS_FILE, "rb") as f:
+        return f.read()
+
+
+# ---- sound ----
+# Sound tests start their own PulseAudio server with a null sink and pass its address to the
+# programs they start: start(..., extra_env={"PULSE_SERVER": "unix:/path/to/native"}). The prefix
+# already forces Wine's pulse driver (HKCU\Software\Wine\Drivers Audio=pulse).
+
+
+# ---- running a test script ----
+
+def run_tests(namespace, setup=None):
+    """Runs every function named test_* of the namespace (a module's globals()) in file order,
+    each followed by stop_all(); `setup` runs before each. Prints one line per test and exits with
+    1 when any failed."""
+    tests = [(name, fn) for name, fn in namespace.items() if name.startswith("test_") and callable(fn)]
+    only = sys.argv[1:]
+    failed = []
+    for name, fn in tests:
+        if only and name not in only:
+            continue
+        began = time.time()
+        try:
+            if setup:
+                setup()
+            fn()
+            print(f"PASS {name} ({time.time() - began:.1f} s)", flush=True)
+        except Exception as e:  # a failing check or an unexpected error: report and go on
+            failed.append(name)
+            print(f"FAIL {name} ({time.time() - began:.1f} s): {e}", flush=True)
+            if not isinstance(e, TestFailure):
+                traceback.print_exc()
+            for prog in _started:
+                tail = prog.stderr()[-1500:]
+                if tail.strip():
+                    print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
+        finally:
+            stop_all()
+    print(f"{len(tests) - len(failed) if not only else len(only) - len(failed)} passed, "
+          f"{len(failed)} failed" + (f": {' '.join(failed)}" if failed else ""), flush=True)
+    sys.exit(1 if failed else 0)
