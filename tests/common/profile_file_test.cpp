@@ -1,0 +1,301 @@
+// The profile reader and writer over small texts and files. The reading rules are the platform's
+// reader's (the Wine peer test checks the same cases against it).
+#include "common/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct LookupCase {
+  const char* name;
+  std::string text;
+  std::string section;
+  std::string key;
+  bool found;
+  std::string value;
+};
+
+class Lookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(Lookup, FindsWhatThePlatformFinds) {
+  const LookupCase& c = GetParam();
+  std::string value = "unchanged";
+  EXPECT_EQ(profile_find_value(c.text, c.section, c.key, &value, no_lead_byte), c.found);
+  if (c.found) {
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Lookup,
+    testing::Values(
+        LookupCase{"crlf", "[Settings]\r\nWidth= 1024\r\n", "Settings", "Width", true, "1024"},
+        LookupCase{"lf", "[Settings]\nWidth=1\nHeight=2\n", "Settings", "Height", true, "2"},
+        LookupCase{"cr_only", "[Settings]\rWidth=1\rHeight=2\r", "Settings", "Height", true, "2"},
+        LookupCase{"no_final_line_end", "[Settings]\r\nWidth=77", "Settings", "Width", true, "77"},
+        LookupCase{"blanks_and_tabs", "[Settings]\r\n \tWidth \t=\t 800 \t\r\n", "Settings",
+                   "Width", true, "800"},
+        LookupCase{"ctrl_z_is_a_blank", "[Settings]\r\nA=\x1a" "5\x1a\r\n", "Settings", "A", true,
+                   "5"},
+        LookupCase{"letter_case", "[sETTINGS]\r\nwIDTH=5\r\n", "Settings", "Width", true, "5"},
+        LookupCase{"asked_names_trimmed", "[Settings]\r\nWidth=9\r\n", " Settings\t", " Width ",
+                   true, "9"},
+        LookupCase{"header_blanks", "  [ Settings ] tail\r\nWidth=9\r\n", "Settings", "Width",
+                   true, "9"},
+        LookupCase{"header_last_bracket", "[Sett]ings]\r\nA=1\r\n", "Sett]ings", "A", true, "1"},
+        LookupCase{"unclosed_header_is_a_key", "[Settings\r\nW=1\r\n[Settings]\r\nW=2\r\n",
+                   "Settings", "W", true, "2"},
+        LookupCase{"utf8_bom", "\xEF\xBB\xBF[Settings]\r\nWidth=9\r\n", "Settings", "Width",
+                   true, "9"},
+        LookupCase{"first_of_duplicate_keys", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", true, "1"},
+        LookupCase{"only_first_of_duplicate_sections", "[S]\r\nK=1\r\n[T]\r\n[S]\r\nK=2\r\nJ=3\r\n",
+                   "S", "J", false, ""},
+        LookupCase{"comment_is_a_key", "[S]\r\n;K=5\r\nK=6\r\n", "S", ";K", true, "5"},
+        LookupCase{"bare_name_hides_later_key", "[S]\r\nK\r\nK=5\r\n", "S", "K", false, ""},
+        LookupCase{"empty_value", "[S]\r\nK= \r\n", "S", "K", true, ""},
+        LookupCase{"second_equals_in_value", "[S]\r\nK = = 5\r\n", "S", "K", true, "= 5"},
+        LookupCase{"keys_before_first_header", "K=3\r\n[S]\r\nJ=4\r\n", "", "K", true, "3"},
+        LookupCase{"not_in_other_section", "[T]\r\nK=3\r\n[S]\r\n", "S", "K", false, ""},
+        LookupCase{"nul_ends_name", "[S]\r\nWi\0dth=5\r\n"s, "S", "Wi", true, "5"},
+        LookupCase{"nul_ends_value", "[S]\r\nA=3 \0x\r\n"s, "S", "A", true, "3 "},
+        LookupCase{"missing_section", "[T]\r\nK=1\r\n", "S", "K", false, ""},
+        LookupCase{"empty_text", "", "S", "K", false, ""},
+        LookupCase{"long_line_before", "[S]\r\nX=" + std::string(100000, 'x') + "\r\nK=5\r\n", "S",
+                   "K", true, "5"}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+TEST(LookupCp932, SecondByteOfACharacterIsNotCaseFolded) {
+  const std::string text = "[S]\r\n\x83\x41=1\r\n";  // 0x83 0x41 and 0x83 0x61 are two katakana
+  std::string value;
+  EXPECT_FALSE(profile_find_value(text, "S", "\x83\x61", &value, cp932_lead_byte));
+  EXPECT_TRUE(profile_find_value(text, "S", "\x83\x41", &value, cp932_lead_byte));
+  EXPECT_TRUE(profile_find_value(text, "S", "\x83\x61", &value, no_lead_byte));  // two characters
+}
+
+TEST(LookupCp932, BracketAsSecondByteDoesNotCloseAHeader) {
+  const std::string text = "[S]\r\nA=1\r\n[\x83]\r\nB=2\r\n";
+  std::string value;
+  EXPECT_TRUE(profile_find_value(text, "S", "B", &value, cp932_lead_byte));
+  EXPECT_EQ(value, "2");
+  EXPECT_FALSE(profile_find_value(text, "S", "B", &value, no_lead_byte));
+}
+
+TEST(LookupCp932, JapaneseKeyNames) {
+  const std::string text = "[Settings]\r\nBGM\x8B\xE6\x95\xAA= 2\r\nBGM\xCC\xA7\xB2\xD9=C:\\\x95\\.mp3\r\n";
+  std::string value;
+  ASSERT_TRUE(profile_find_value(text, "settings", "bgm\x8B\xE6\x95\xAA", &value, cp932_lead_byte));
+  EXPECT_EQ(value, "2");
+  ASSERT_TRUE(profile_find_value(text, "Settings", "BGM\xCC\xA7\xB2\xD9", &value, cp932_lead_byte));
+  EXPECT_EQ(value, "C:\\\x95\\.mp3");
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string value;
+  std::size_t max_len;
+  std::string answer;
+};
+
+class Answer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Answer, CutsAndUnquotesLikeThePlatform) {
+  const AnswerCase& c = GetParam();
+  EXPECT_EQ(profile_answer(c.value, c.max_len, cp932_lead_byte), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Answer,
+    testing::Values(
+        AnswerCase{"plain", "abc", 255, "abc"},
+        AnswerCase{"double_quotes", "\"x y\"", 255, "x y"},
+        AnswerCase{"single_quotes", "' x '", 255, " x "},
+        AnswerCase{"lone_quote", "\"", 255, "\""},
+        AnswerCase{"unmatched_quote", "\"abc", 255, "\"abc"},
+        AnswerCase{"empty_quotes", "\"\"", 255, ""},
+        AnswerCase{"cut_to_255", std::string(300, 'a'), 255, std::string(255, 'a')},
+        AnswerCase{"quoted_254", "\"" + std::string(254, 'b') + "\"", 255, std::string(254, 'b')},
+        // The platform loses the last character when the closing quote falls just outside.
+        AnswerCase{"quoted_255", "\"" + std::string(255, 'c') + "\"", 255, std::string(254, 'c')},
+        AnswerCase{"quoted_256", "\"" + std::string(256, 'd') + "\"", 255, std::string(255, 'd')},
+        AnswerCase{"double_byte_not_split", repeat("\x82\xA0", 200), 255, repeat("\x82\xA0", 127)},
+        AnswerCase{"double_byte_at_the_end", std::string(254, 'f') + "\x82\xA0", 255,
+                   std::string(254, 'f')},
+        AnswerCase{"number_room", "00000000000000000000000000000000001", 29,
+                   std::string(29, '0')}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(ParseInt, ReadsLikeThePlatform) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"1024", 1024}, {" 768", 768},   {"-5", -5},     {"+7", 7},         {"12abc", 12},
+      {"abc", 0},     {"1.9", 1},      {"- 5", 0},     {"0x10", 16},      {"0X10", 0},
+      {"0o17", 15},   {"0b101", 5},    {"010", 10},    {"4294967295", -1}, {"99999999999", 1215752191},
+      {"", -7777},
+  };
+  for (const Case& c : cases) EXPECT_EQ(profile_parse_int(c.text, -7777), c.expected) << c.text;
+}
+
+struct WriteCase {
+  const char* name;
+  std::string before;
+  std::string section;
+  std::string key;
+  std::string value;
+  std::string after;
+};
+
+class Write : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(Write, ChangesOnlyItsOwnLine) {
+  const WriteCase& c = GetParam();
+  std::string after = profile_with_value(c.before, c.section, c.key, c.value, no_lead_byte);
+  EXPECT_EQ(after, c.after);
+  std::string read_back;
+  ASSERT_TRUE(profile_find_value(after, c.section, c.key, &read_back, no_lead_byte));
+  EXPECT_EQ(read_back, c.value.substr(std::min(c.value.find_first_not_of(' '), c.value.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Write,
+    testing::Values(
+        WriteCase{"new_file", "", "Settings", "Width", " 1024", "[Settings]\r\nWidth= 1024\r\n"},
+        WriteCase{"replace_in_place", "[Other]\r\nA=1\r\n[Settings]\r\n Width = 800 \r\nH=2\r\n",
+                  "settings", "WIDTH", " 1024",
+                  "[Other]\r\nA=1\r\n[Settings]\r\n Width = 1024\r\nH=2\r\n"},
+        WriteCase{"replace_keeps_lf", "[S]\nK=1\nJ=2\n", "S", "K", "3", "[S]\nK=3\nJ=2\n"},
+        WriteCase{"replace_first_of_duplicates", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "3",
+                  "[S]\r\nK=3\r\nK=2\r\n"},
+        WriteCase{"replace_without_final_line_end", "[S]\r\nK=1", "S", "K", "22", "[S]\r\nK=22"},
+        WriteCase{"empty_value", "[S]\r\nK=1\r\n", "S", "K", "", "[S]\r\nK=\r\n"},
+        WriteCase{"bare_name_gets_value", "[S]\r\nK  \r\nJ=1\r\n", "S", "K", "5",
+                  "[S]\r\nK=5  \r\nJ=1\r\n"},
+        WriteCase{"new_key_at_end_of_section", "[S]\r\nA=1\r\n; note\r\n\r\n[T]\r\nB=2\r\n", "S",
+                  "K", "v", "[S]\r\nA=1\r\n; note\r\nK=v\r\n\r\n[T]\r\nB=2\r\n"},
+        WriteCase{"new_key_in_first_of_duplicate_sections", "[S]\r\n[T]\r\n[S]\r\n", "S", "K", "v",
+                  "[S]\r\nK=v\r\n[T]\r\n[S]\r\n"},
+        WriteCase{"new_key_in_last_section_without_line_end", "[S]\r\nA=1", "S", "K", "v",
+                  "[S]\r\nA=1\r\nK=v\r\n"},
+        WriteCase{"new_section_at_end", "[T]\r\nB=2\r\n\r\n", "S", "K", "v",
+                  "[T]\r\nB=2\r\n\r\n[S]\r\nK=v\r\n"},
+        WriteCase{"new_section_without_final_line_end", "; x", "S", "K", "v",
+                  "; x\r\n[S]\r\nK=v\r\n"},
+        WriteCase{"bom_kept", "\xEF\xBB\xBF[S]\r\n", "S", "K", "v", "\xEF\xBB\xBF[S]\r\nK=v\r\n"},
+        WriteCase{"binary_lines_kept", "\x01\xFF\x80=\x7F\r\n[S]\r\nK=1\r\n\xFE\xFE\r\n"s, "S",
+                  "K", "2", "\x01\xFF\x80=\x7F\r\n[S]\r\nK=2\r\n\xFE\xFE\r\n"s}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+// Files: the reader and writer on disk, in a folder of the test's own.
+class ProfileFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("profile_file_test_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "Velmora.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(ProfileFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+  EXPECT_EQ(profile_read_string(path_, "Settings", "BGM", "dflt"), "dflt");
+  EXPECT_EQ(profile_read_int(path_, "Settings", "Width", 1024), 1024);
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Height", " 768"));
+  EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\nHeight= 768\r\n");
+  EXPECT_EQ(profile_read_int(path_, "Settings", "Width", 1), 1024);
+  EXPECT_EQ(profile_read_string(path_, "Settings", "Height", ""), "768");
+  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+TEST_F(ProfileFile, IntDefaultWhenEmptyOrQuotedEmpty) {
+  put("[S]\r\nA=\r\nB=\"\"\r\nC=\"7\"\r\n");
+  EXPECT_EQ(profile_read_int(path_, "S", "A", 11), 11);
+  EXPECT_EQ(profile_read_int(path_, "S", "B", 12), 12);
+  EXPECT_EQ(profile_read_int(path_, "S", "C", 13), 7);
+}
+
+TEST_F(ProfileFile, FolderInPlaceOfTheFileReadsEmptyAndIsNotReplaced) {
+  fs::create_directories(path_);  // opens on Linux but cannot be read
+  fs::path inside = fs::path(path_) / "keep";
+  std::ofstream(inside) << "x";
+  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
+  EXPECT_FALSE(profile_write_string(path_, "S", "K", "v"));
+  EXPECT_TRUE(fs::exists(inside));
+}
+
+TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWhole) {
+  const std::string old = "[Settings]\r\nWidth= 800\r\n; mine\r\n";
+  put(old);
+  fs::create_directories(path_ + ".tmp");  // the temporary file cannot be made
+  EXPECT_FALSE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(contents(), old);
+}
+
+TEST_F(ProfileFile, MissingFolderFailsTheWrite) {
+  EXPECT_FALSE(profile_write_string((dir_ / "no" / "x.ini").string(), "S", "K", "v"));
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+TEST_F(ProfileFile, UnreadableFileIsNotOverwritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
+  put("[S]\r\nK=1\r\nOther=2\r\n");
+  chmod(path_.c_str(), 0200);
+  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
+  EXPECT_FALSE(profile_write_string(path_, "S", "K", "9"));
+  chmod(path_.c_str(), 0600);
+  EXPECT_EQ(contents(), "[S]\r\nK=1\r\nOther=2\r\n");
+}
+
+TEST_F(ProfileFile, HugeBinaryFileKeepsEveryByte) {
+  std::mt19937 random(7);
+  std::string junk(4 << 20, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  put(junk + "\r\n[Settings]\r\nWidth=5\r\n" + junk);
+  const std::string before = contents();
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Height", " 768"));
+  EXPECT_EQ(profile_read_int(path_, "Settings", "Height", 0), 768);
+  EXPECT_EQ(profile_read_int(path_, "Settings", "Width", 0), 5);
+  // The junk holds header-like lines, so the new line may land inside it; nothing else changes.
+  std::string after = contents();
+  const std::string line = "Height= 768\r\n";
+  std::size_t at = after.find(line);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(after.erase(at, line.size()), before);
+}
+
+}  // namespace
