@@ -82,7 +82,7 @@ void SettingsDialog::FileButtonClick() {
   record.title = velmora::dialog_text::kChooserTitle;
   record.flags = 0;
 
-  ApiResult = view_.GetOpenFileName(record);
+  ApiResult = view_.ChooseFile(record);
   if (ApiResult <= 0) return;
 
   BgmFile = record.file.substr(0, record.file.find('\0'));

@@ -52,8 +52,9 @@ class SettingsDialogView : public CaptionAnimation {
 
   // GetCursorPos: nonzero on success.
   virtual std::int32_t GetCursorPos(std::int32_t& x, std::int32_t& y) = 0;
-  // GetOpenFileNameA over the record; nonzero when a file was chosen (record.file then holds it).
-  virtual std::int32_t GetOpenFileName(OpenFileRecord& record) = 0;
+  // The open-file chooser (GetOpenFileNameA) over the record; nonzero when a file was chosen
+  // (record.file then holds it).
+  virtual std::int32_t ChooseFile(OpenFileRecord& record) = 0;
   // IniWrite of the settings file operations.
   virtual void IniWrite(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& file) = 0;

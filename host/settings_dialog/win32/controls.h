@@ -1,0 +1,46 @@
+// The settings dialog's own controls: a push button, a framed panel, and a label that shows text or
+// a picture. Each is a child window whose window text is what it shows.
+#pragma once
+
+#include <windows.h>
+
+namespace dialog_controls {
+
+inline constexpr COLORREF kDialogBackground = RGB(0xE0, 0xE0, 0xE0);
+
+inline constexpr wchar_t kPushButtonClass[] = L"VelmoraPushButton";
+inline constexpr wchar_t kFramedPanelClass[] = L"VelmoraFramedPanel";
+inline constexpr wchar_t kLabelClass[] = L"VelmoraLabel";
+
+// Sent to the parent as WM_COMMAND (id, code) with the control's window as lParam.
+inline constexpr WORD kClicked = BN_CLICKED;  // push button released over itself, label clicked
+inline constexpr WORD kMouseDown = 0x0100;    // any mouse button pressed on a label
+
+// Label styles (low word of the window style, as for static controls).
+inline constexpr DWORD kLabelCentre = 0x0001;
+inline constexpr DWORD kLabelAutoSize = 0x0002;  // one line, the window sized to its text
+
+// Label messages.
+inline constexpr UINT kSetPicture = WM_USER + 1;      // lParam: HBITMAP shown at top-left (not owned)
+inline constexpr UINT kSetCursor = WM_USER + 2;       // lParam: HCURSOR over the label
+inline constexpr UINT kSetBackground = WM_USER + 3;   // wParam: 1 paints lParam (COLORREF) below
+                                                      // the picture, 0 the parent (transparent)
+inline constexpr UINT kSizeToPicture = WM_USER + 4;   // wParam: 1 resizes to each picture shown
+
+// Framed panel: the two title outlines, in the panel's pixels.
+inline constexpr UINT kSetOutline = WM_USER + 10;     // wParam: index 0 or 1; lParam: RECT*
+inline constexpr UINT kGetOutline = WM_USER + 11;     // wParam: index; lParam: RECT* out
+inline constexpr int kShadowDepth = 7;
+
+void Register(HINSTANCE instance);
+
+// The application-wide mouse pointer: null for the default (each control's own), else the cursor
+// shown over every window of the dialog.
+void SetAppPointer(HCURSOR cursor);
+// For WM_SETCURSOR: true when the application-wide pointer is set and has been shown.
+bool ShowAppPointer();
+
+// Paints what the parent shows under the child into the child's DC (for transparent controls).
+void PaintParentBackground(HWND child, HDC dc);
+
+}  // namespace dialog_controls

@@ -1,0 +1,51 @@
+#include "host/settings_dialog/win32/controls.h"
+
+namespace dialog_controls {
+
+namespace {
+HCURSOR app_pointer = nullptr;
+}
+
+void SetAppPointer(HCURSOR cursor) {
+  app_pointer = cursor;
+  if (cursor) {
+    SetCursor(cursor);
+    return;
+  }
+  // Back to each control's own pointer: ask the window under the pointer to set it again.
+  POINT at;
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId()) {
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  }
+}
+
+bool ShowAppPointer() {
+  if (!app_pointer) return false;
+  SetCursor(app_pointer);
+  return true;
+}
+
+void PaintParentBackground(HWND child, HDC dc) {
+  HWND parent = GetParent(child);
+  POINT origin = {0, 0};
+  MapWindowPoints(child, parent, &origin, 1);
+  POINT old;
+  OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+void RegisterPushButton(HINSTANCE instance);
+void RegisterFramedPanel(HINSTANCE instance);
+void RegisterLabel(HINSTANCE instance);
+
+void Register(HINSTANCE instance) {
+  RegisterPushButton(instance);
+  RegisterFramedPanel(instance);
+  RegisterLabel(instance);
+}
+
+}  // namespace dialog_controls

@@ -1,0 +1,524 @@
+// The settings dialog's window Orvane_P: creates the controls at their places in twips (turned into
+// pixels with the screen's twips per pixel), implements the dialog's view with the real controls
+// and calls, and turns window messages into calls of the dialog's handlers.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/picture.h"
+#include "host/settings_dialog/dialog_texts.h"
+#include "host/settings_dialog/settings_dialog.h"
+#include "host/settings_dialog/win32/controls.h"
+#include "host/settings_dialog/win32/dialog_resources.h"
+#include "host/settings_dialog/win32/show_settings_dialog.h"
+#include "host/settings_file.h"
+
+namespace {
+
+namespace text = velmora::dialog_text;
+using namespace dialog_controls;
+
+constexpr wchar_t kDialogClass[] = L"Orvane_P";
+constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // hidden owner: keeps the dialog off the taskbar
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimer1Interval = 100;
+constexpr int kClientWidthTwips = 7455;
+constexpr int kClientHeightTwips = 3990;
+constexpr int kBannerFrames = 24;
+
+// Control numbers; the selector arrays keep their index in the last digit.
+enum ControlId : int {
+  kCmdSet = 101,
+  kCmdCan = 102,
+  kCmdFile = 103,
+  kLblCredit = 107,  // lbl(7)
+  kLblRepeat = 114,  // lbl(14)
+  kLblTitle = 115,   // lbl(15)
+  kPicM0 = 110,      // Pic_m(0), Pic_m(1)
+  kImgBgm0 = 120,    // Img_BGM(0..2)
+  kLblBgm0 = 130,    // lbl_BGM(0..2)
+  kBgmRepeat = 140,
+  kLblFname = 150,
+  kPanel = 160,      // GFXFrameX1
+};
+
+struct Twips {
+  int x, y, w, h;
+};
+
+// Sh(0) of the "BGM" title, inside the panel.
+constexpr Twips kOutlineTwips = {300, 240, 1695, 315};
+
+std::wstring Wide(const std::string& s, UINT code_page) {
+  if (s.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const std::wstring& w, UINT code_page) {
+  if (w.empty()) return std::string();
+  const int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+std::wstring Utf16(const char* utf8) { return Wide(utf8, CP_UTF8); }
+
+// The nearest Japanese UI font present: the dialog's own face first.
+std::wstring JapaneseFace() {
+  const std::wstring candidates[] = {Utf16(text::kFontFace), L"MS PGothic", L"MS UI Gothic",
+                                     L"Meiryo UI", L"Yu Gothic UI", L"IPAPGothic", L"IPAGothic",
+                                     L"Noto Sans CJK JP"};
+  HDC dc = GetDC(nullptr);
+  std::wstring found = candidates[0];
+  for (const std::wstring& face : candidates) {
+    LOGFONTW want = {};
+    want.lfCharSet = SHIFTJIS_CHARSET;
+    lstrcpynW(want.lfFaceName, face.c_str(), LF_FACESIZE);
+    bool present = false;
+    EnumFontFamiliesExW(
+        dc, &want,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM seen) -> int {
+          *reinterpret_cast<bool*>(seen) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&present), 0);
+    if (present) {
+      found = face;
+      break;
+    }
+  }
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+HFONT JapaneseFont(double points, int dpi_y) {
+  const std::wstring face = JapaneseFace();
+  return CreateFontW(-static_cast<int>(std::lround(points * dpi_y / 72.0)), 0, 0, 0, FW_NORMAL, FALSE,
+                     FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+// A 32-bit top-down DIB from a decoded picture.
+HBITMAP BitmapOf(const Picture& picture) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = picture.width;
+  bi.bmiHeader.biHeight = -picture.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) memcpy(bits, picture.bgra.data(), picture.bgra.size());
+  return bitmap;
+}
+
+HBITMAP BannerFrame(HINSTANCE instance, int frame) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FIRST + frame - 1),
+                              reinterpret_cast<LPCWSTR>(RT_RCDATA));
+  if (!found) return nullptr;
+  HGLOBAL loaded = LoadResource(instance, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  Picture picture;
+  if (!bytes || !DecodePicture(static_cast<const std::uint8_t*>(bytes),
+                               SizeofResource(instance, found), picture)) {
+    return nullptr;
+  }
+  return BitmapOf(picture);
+}
+
+class DialogWindow final : public SettingsDialogView {
+ public:
+  explicit DialogWindow(HINSTANCE instance) : instance_(instance), dialog_(*this) {}
+  ~DialogWindow() override;
+
+  bool Create();
+  void RunModal();
+
+  // SettingsDialogView
+  double ScreenWidthTwips() override { return GetSystemMetrics(SM_CXSCREEN) * tpp_x_; }
+  double ScreenHeightTwips() override { return GetSystemMetrics(SM_CYSCREEN) * tpp_y_; }
+  double WindowWidthTwips() override {
+    const ScreenRect r = GetWindowRect();
+    return (r.right - r.left) * tpp_x_;
+  }
+  double WindowHeightTwips() override {
+    const ScreenRect r = GetWindowRect();
+    return (r.bottom - r.top) * tpp_y_;
+  }
+  void MoveWindowTwips(std::int32_t left, std::int32_t top) override {
+    SetWindowPos(window_, nullptr, PixelsX(left), PixelsY(top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void ShapePosition(int index, std::int32_t& left, std::int32_t& top) override {
+    left = shape_twips_[index].x;
+    top = shape_twips_[index].y;
+  }
+  void MoveShape(int index, std::int32_t left, std::int32_t top) override {
+    shape_twips_[index].x = left;
+    shape_twips_[index].y = top;
+    SendOutline(index);
+  }
+  void ShowSelectorPicture(int index, bool selected) override {
+    HWND marker = Control(kImgBgm0 + index);
+    SendMessageW(marker, kSetPicture, 0, reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
+    SetWindowTextW(marker, Utf16(selected ? text::kMarkerOn : text::kMarkerOff).c_str());
+  }
+  void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kBgmRepeat), enabled); }
+  void EnableFileButton(bool enabled) override { EnableWindow(Control(kCmdFile), enabled); }
+  void SetRepeatText(const std::string& t) override {
+    SetWindowTextW(Control(kBgmRepeat), Utf16(t.c_str()).c_str());
+  }
+  std::string RepeatText() override {
+    HWND box = Control(kBgmRepeat);
+    std::wstring t(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    t.resize(static_cast<size_t>(GetWindowTextW(box, t.data(), static_cast<int>(t.size()))));
+    return Narrow(t, CP_UTF8);
+  }
+  void AddRepeatItem(const std::string& t) override {
+    SendMessageW(Control(kBgmRepeat), CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(Utf16(t.c_str()).c_str()));
+  }
+  void ShowFileName(const std::string& path) override {
+    SetWindowTextW(Control(kLblFname), Wide(path, CP_ACP).c_str());
+  }
+  char DecimalSeparator() override {
+    char separator[8] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) > 1) {
+      return separator[0];
+    }
+    return '.';
+  }
+  std::int32_t GetCursorPos(std::int32_t& x, std::int32_t& y) override {
+    POINT p;
+    const BOOL ok = ::GetCursorPos(&p);
+    if (ok) {
+      x = p.x;
+      y = p.y;
+    }
+    return ok;
+  }
+  std::int32_t ChooseFile(OpenFileRecord& record) override;
+  void IniWrite(const std::string& section, const std::string& key, const std::string& value,
+                const std::string& file) override {
+    ::IniWrite(section, key, value, file);
+  }
+  void SetMousePointer(MousePointer pointer) override {
+    SetAppPointer(pointer == MousePointer::Hourglass
+                      ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
+                      : nullptr);
+  }
+  void EnableTimer1(bool enabled) override {
+    if (enabled) {
+      SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+    } else {
+      KillTimer(window_, kTimer1);
+    }
+  }
+  void ShowBannerFrame(int box, int frame) override {
+    if (frame < 1 || frame > kBannerFrames) return;
+    SendMessageW(Control(kPicM0 + box), kSetPicture, 0,
+                 reinterpret_cast<LPARAM>(banner_[frame - 1]));
+  }
+  void ShellOpen(const std::string& address) override {
+    ShellExecuteA(window_, "open", address.c_str(), "", "", SW_SHOWNORMAL);
+  }
+  void Unload() override;
+  ScreenRect GetWindowRect() override {
+    RECT r = {};
+    ::GetWindowRect(window_, &r);
+    return ScreenRect{r.left, r.top, r.right, r.bottom};
+  }
+  void DrawAnimatedRects(int ani, const ScreenRect& from, const ScreenRect& to) override {
+    const RECT a = {from.left, from.top, from.right, from.bottom};
+    const RECT b = {to.left, to.top, to.right, to.bottom};
+    ::DrawAnimatedRects(window_, ani, &a, &b);
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void CreateControls();
+  HWND Add(HWND parent, const wchar_t* cls, const std::wstring& caption, DWORD style, int id,
+           const Twips& at, DWORD ex_style = 0);
+  HWND Control(int id) const {
+    HWND c = GetDlgItem(window_, id);
+    return c ? c : GetDlgItem(panel_, id);
+  }
+  void SendOutline(int index) {
+    const Twips& t = shape_twips_[index];
+    RECT r = {PixelsX(t.x), PixelsY(t.y), PixelsX(t.x) + PixelsX(t.w), PixelsY(t.y) + PixelsY(t.h)};
+    SendMessageW(panel_, kSetOutline, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  }
+  int PixelsX(int twips) const { return static_cast<int>(std::lround(twips / tpp_x_)); }
+  int PixelsY(int twips) const { return static_cast<int>(std::lround(twips / tpp_y_)); }
+
+  HINSTANCE instance_;
+  SettingsDialog dialog_;
+  HWND owner_ = nullptr;
+  HWND window_ = nullptr;
+  HWND panel_ = nullptr;
+  double tpp_x_ = 15, tpp_y_ = 15;  // twips per pixel
+  int dpi_y_ = 96;
+  HFONT font_ = nullptr;        // buttons and labels
+  HFONT combo_font_ = nullptr;  // the dialog's default font
+  HBRUSH background_ = nullptr;
+  HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
+  HBITMAP banner_[kBannerFrames] = {};
+  HCURSOR hand_ = nullptr;
+  Twips shape_twips_[2] = {kOutlineTwips, kOutlineTwips};
+  bool closing_ = false;
+  bool done_ = false;
+};
+
+DialogWindow::~DialogWindow() {
+  if (window_) DestroyWindow(window_);
+  if (owner_) DestroyWindow(owner_);
+  for (HBITMAP b : banner_) if (b) DeleteObject(b);
+  if (marker_off_) DeleteObject(marker_off_);
+  if (marker_on_) DeleteObject(marker_on_);
+  if (font_) DeleteObject(font_);
+  if (combo_font_) DeleteObject(combo_font_);
+  if (background_) DeleteObject(background_);
+}
+
+bool DialogWindow::Create() {
+  HDC screen = GetDC(nullptr);
+  const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
+  dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi_x > 0) tpp_x_ = 1440.0 / dpi_x;
+  if (dpi_y_ > 0) tpp_y_ = 1440.0 / dpi_y_; else dpi_y_ = 96;
+
+  font_ = JapaneseFont(9.75, dpi_y_);
+  combo_font_ = JapaneseFont(9.0, dpi_y_);
+  background_ = CreateSolidBrush(kDialogBackground);
+  marker_off_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MARKER_OFF), IMAGE_BITMAP, 0, 0, 0));
+  marker_on_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MARKER_ON), IMAGE_BITMAP, 0, 0, 0));
+  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, n);
+  hand_ = static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_POINTING_HAND), IMAGE_CURSOR, 0, 0, 0));
+
+  dialog_controls::Register(instance_);
+  HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON, 32, 32, 0));
+  HICON small_icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance_;
+  wc.hIcon = icon;
+  wc.hIconSm = small_icon;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = background_;
+  wc.lpszClassName = kDialogClass;
+  RegisterClassExW(&wc);
+
+  WNDCLASSEXW owner_class = {};
+  owner_class.cbSize = sizeof owner_class;
+  owner_class.lpfnWndProc = DefWindowProcW;
+  owner_class.hInstance = instance_;
+  owner_class.lpszClassName = kOwnerClass;
+  RegisterClassExW(&owner_class);
+  owner_ = CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_,
+                           nullptr);
+
+  // Fixed single border, caption with the close box only.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  RECT outer = {0, 0, PixelsX(kClientWidthTwips), PixelsY(kClientHeightTwips)};
+  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  window_ = CreateWindowExW(0, kDialogClass, Utf16(text::kCaption).c_str(), style, 0, 0,
+                            outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
+                            instance_, this);
+  if (!window_) return false;
+  HMENU system_menu = GetSystemMenu(window_, FALSE);
+  for (UINT item : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+    DeleteMenu(system_menu, item, MF_BYCOMMAND);
+  }
+  return true;
+}
+
+HWND DialogWindow::Add(HWND parent, const wchar_t* cls, const std::wstring& caption, DWORD style,
+                       int id, const Twips& at, DWORD ex_style) {
+  HWND c = CreateWindowExW(ex_style, cls, caption.c_str(), WS_CHILD | WS_VISIBLE | style,
+                           PixelsX(at.x), PixelsY(at.y), PixelsX(at.w), PixelsY(at.h), parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return c;
+}
+
+void DialogWindow::CreateControls() {
+  panel_ = Add(window_, kFramedPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, kPanel,
+               {180, 180, 7155, 2595}, WS_EX_CONTROLPARENT);
+  SendOutline(0);
+
+  // Inside the panel, top to bottom.
+  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, {300, 300, 1665, 195});
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, {420, 780, 195, 195});
+  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, {660, 780, 645, 195});
+  HWND repeat = Add(panel_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, kBgmRepeat,
+                    {1440, 720, 615, 300 + 2400});
+  SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
+  {  // the closed box is 300 twips high; the height passed above includes the drop-down list
+    RECT r;
+    ::GetWindowRect(repeat, &r);
+    const LRESULT item = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    const LRESULT wanted = item + (PixelsY(300) - (r.bottom - r.top));
+    if (item > 0 && wanted > 0) SendMessageW(repeat, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+  }
+  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, {2100, 780, 990, 195});
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, {420, 1080, 195, 195});
+  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, {660, 1080, 330, 195});
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 2, {420, 1380, 195, 195});
+  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kLblBgm0 + 2, {660, 1380, 900, 195});
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kCmdFile, {360, 1680, 675, 375});
+  Add(panel_, kLabelClass, L"", 0, kLblFname, {1080, 1680, 5595, 495}, WS_EX_STATICEDGE);
+
+  // On the dialog itself.
+  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kCmdSet, {2100, 2880, 1575, 495});
+  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCmdCan, {3780, 2880, 1515, 495});
+  for (int i = 0; i < 2; ++i) {
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kPicM0 + i,
+                   {i == 0 ? 180 : 5400, 2880, 1845, 780});
+    SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
+    SendMessageW(box, kSizeToPicture, 1, 0);
+    SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));
+  }
+  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kLblCredit, {2160, 3480, 2475, 195});
+
+  EnableTimer1(true);  // Timer1 runs from the start
+}
+
+LRESULT CALLBACK DialogWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<DialogWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->window_ = w;
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(w, msg, wp, lp);
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE:
+      CreateControls();
+      return 0;
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      const WORD code = HIWORD(wp);
+      if (code == kMouseDown && ((id >= kImgBgm0 && id <= kImgBgm0 + 2) ||
+                                 (id >= kLblBgm0 && id <= kLblBgm0 + 2))) {
+        dialog_.SelectorMouseDown(id % 10);
+      } else if (code == kClicked && lp != 0) {
+        if (id == kCmdSet) dialog_.SetClick();
+        else if (id == kCmdCan) dialog_.CancelClick();
+        else if (id == kCmdFile) dialog_.FileButtonClick();
+        else if (id == kPicM0 || id == kPicM0 + 1) dialog_.BannerClick();
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      if (wp == kTimer1) dialog_.Timer1Tick();
+      return 0;
+    case WM_CLOSE:  // the close box, Alt+F4, the system close command
+      Unload();
+      return 0;
+    case WM_SETCURSOR:
+      if (ShowAppPointer()) return TRUE;
+      break;
+    case WM_PRINTCLIENT: {
+      RECT r;
+      GetClientRect(window_, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, background_);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      done_ = true;
+      PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wake the modal loop
+      break;
+  }
+  return DefWindowProcW(window_, msg, wp, lp);
+}
+
+void DialogWindow::Unload() {
+  if (closing_ || !window_) return;
+  closing_ = true;
+  dialog_.QueryUnload();
+  dialog_.Unload();
+  DestroyWindow(window_);
+}
+
+std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
+  // The system's chooser takes its texts in the system code page.
+  std::string filter = Narrow(Utf16(record.filter_name.c_str()), CP_ACP);
+  filter += '\0';
+  filter += record.filter_pattern;
+  filter += '\0';
+  filter += '\0';
+  const std::string title = Narrow(Utf16(record.title.c_str()), CP_ACP);
+  std::vector<char> file(record.file.begin(), record.file.end());
+  std::vector<char> file_title(record.file_title.begin(), record.file_title.end());
+  file.push_back('\0');
+  file_title.push_back('\0');
+
+  OPENFILENAMEA ofn = {};
+  // The short record, without the fields of later versions, at this platform's size of it.
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  ofn.hwndOwner = window_;
+  ofn.hInstance = GetModuleHandleW(nullptr);
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = record.filter_index;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = record.max_file;
+  ofn.lpstrFileTitle = file_title.data();
+  ofn.nMaxFileTitle = record.max_file_title;
+  ofn.lpstrInitialDir = record.initial_dir.c_str();
+  ofn.lpstrTitle = title.c_str();
+  ofn.Flags = record.flags;
+
+  const BOOL chosen = ::GetOpenFileNameA(&ofn);
+  if (chosen) {
+    record.file.assign(file.data(), record.max_file);
+    record.file_title.assign(file_title.data(), record.max_file_title);
+  }
+  return chosen;
+}
+
+void DialogWindow::RunModal() {
+  dialog_.Load();
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+  UpdateWindow(window_);
+  MSG msg;
+  while (!done_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the host's loop
+      break;
+    }
+    if (window_ && IsDialogMessageW(window_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+void ShowSettingsDialogModal(HINSTANCE instance) {
+  DialogWindow dialog(instance);
+  if (dialog.Create()) dialog.RunModal();
+}

@@ -1,0 +1,6 @@
+// Shows the settings dialog Orvane_P modally; returns once it has closed and is destroyed.
+#pragma once
+
+#include <windows.h>
+
+void ShowSettingsDialogModal(HINSTANCE instance);
