@@ -47,7 +47,7 @@ def start_xvfb(state):
         display = f":{n}"
         err = open(os.path.join(logs, "xvfb.log"), "wb")
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                 "-nolisten", "tcp", "-noreset"],
+                                 "-nolisten", "tcp", "-noreset", "-wr"],
                                 stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                                 start_new_session=True)
         deadline = time.time() + 15

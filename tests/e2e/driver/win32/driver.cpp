@@ -20,6 +20,7 @@
 //   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
+//   screen                                        {"width": ..., "height": ..., "bpp": ...}
 //   codepage                                      {"acp": ..., "oemcp": ...} of this process
 //   hold                                          print {"ready": true}, then live until killed
 //   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
@@ -457,6 +458,14 @@ int run(const std::wstring& cmd, const Args& a) {
   if (cmd == L"capture") {
     if ((bad = need_window(a, 2, "capture HWND FILE.bmp [--client]", &hwnd))) return bad;
     return print_window(hwnd, a.words[1], a.client, true);
+  }
+  if (cmd == L"screen") {
+    HDC screen = GetDC(nullptr);
+    emit("{\"width\": " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ", \"height\": " +
+         std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ", \"bpp\": " +
+         std::to_string(GetDeviceCaps(screen, BITSPIXEL)) + "}");
+    ReleaseDC(nullptr, screen);
+    return 0;
   }
   if (cmd == L"codepage") {
     emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) + "}");

@@ -1,0 +1,23 @@
+// The renderer's millisecond clock and its frame step.
+#include "renderer/frame_clock.h"
+
+#include "renderer/scene.h"
+
+std::int32_t window_width = 1024;
+std::int32_t window_height = 768;
+std::uint32_t elapsed_ms = 0;
+float frame_time = 0.0f;
+float frame_delta = 0.0f;
+
+std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency) {
+  if (frequency == 0) return 0;  // no clock to divide by; the shell never passes one
+  return static_cast<std::uint32_t>(((now - start) * 1000) / frequency);
+}
+
+bool frame_step() {
+  const float t = static_cast<float>(elapsed_ms) * 0.001f;
+  frame_delta = t - frame_time;
+  frame_time = t;
+  scene_frame();
+  return !scene_finished;
+}
