@@ -1,0 +1,217 @@
+// The OpenGL state the scene leaves: light placement one frame behind the camera, light and sphere
+// colours, the projection set once, and the fixed state of the set-up.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "tests/renderer/scene_fixture.h"
+
+namespace {
+
+using Vec4 = std::array<double, 4>;
+using Mat4 = std::array<double, 16>;  // column-major, as OpenGL
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+Mat4 modelview() {
+  Mat4 m;
+  glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+  return m;
+}
+
+Vec4 times(const Mat4& m, const Vec4& v) {
+  Vec4 r{};
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 4; ++k) r[row] += m[k * 4 + row] * v[k];
+  return r;
+}
+
+// Light f in the scene's own coordinates: (0, 0, 3) turned about X, then about Y.
+Vec4 light_in_scene(int f) {
+  const double a = osc_wave(20 + 5 * f + 3, 5, 720, 0) * kDegree;
+  const double b = osc_wave(20 + 5 * f + 4, 5, 720, 0) * kDegree;
+  return {3 * std::cos(b) * std::sin(a), -3 * std::sin(b), 3 * std::cos(b) * std::cos(a), 1};
+}
+
+Vec4 light_position(int f) {
+  float p[4];
+  glGetLightfv(GL_LIGHT0 + f, GL_POSITION, p);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+double distance(const Vec4& a, const Vec4& b) {
+  double d = 0;
+  for (int i = 0; i < 4; ++i) d += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(d);
+}
+
+class SceneState : public SceneFixture {
+ protected:
+  void SetUp() override { start(256, 192); }
+};
+
+TEST_F(SceneState, LightsArePlacedWithThePreviousFramesCamera) {
+  ASSERT_TRUE(frame_at(16));
+  for (int f = 0; f < 8; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_LT(distance(light_position(f), light_in_scene(f)), 1e-4);  // identity model-view
+  }
+  const Mat4 camera1 = modelview();
+
+  // Far later, so that this frame's camera is well away from the last one.
+  ASSERT_TRUE(frame_at(200000));
+  const Mat4 camera2 = modelview();
+  for (int f = 0; f < 8; ++f) {
+    SCOPED_TRACE(f);
+    const Vec4 expected = times(camera1, light_in_scene(f));
+    EXPECT_LT(distance(light_position(f), expected), 1e-4);
+    EXPECT_GT(distance(light_position(f), times(camera2, light_in_scene(f))), 0.1);
+    EXPECT_GT(distance(light_position(f), light_in_scene(f)), 0.1);
+
+    // The cone points back at the scene's centre: direction = centre - position, in eye space.
+    float d[4];
+    glGetLightfv(GL_LIGHT0 + f, GL_SPOT_DIRECTION, d);
+    const Vec4 centre = times(camera1, {0, 0, 0, 1});
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i], (centre[i] - expected[i]) / 3, 1e-4);
+  }
+}
+
+TEST_F(SceneState, LightColoursFollowTheirWaveAndLightZeroGivesTheGlobalAmbient) {
+  for (std::uint32_t ms : {16u, 33u, 5000u, 123456u}) {
+    ASSERT_TRUE(frame_at(ms));
+    float global[4], ambient0[4];
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, global);
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(global[i], ambient0[i]);
+
+    for (int f = 0; f < 8; ++f) {
+      float ambient[4], diffuse[4], specular[4];
+      glGetLightfv(GL_LIGHT0 + f, GL_AMBIENT, ambient);
+      glGetLightfv(GL_LIGHT0 + f, GL_DIFFUSE, diffuse);
+      glGetLightfv(GL_LIGHT0 + f, GL_SPECULAR, specular);
+      for (int ch = 0; ch < 3; ++ch) {
+        const double w = osc_wave(20 + 5 * f + ch, 30, 0.9, 0.1);
+        EXPECT_NEAR(ambient[ch], w * 0.3, 1e-6);
+        EXPECT_NEAR(diffuse[ch], w * 0.6, 1e-6);
+        EXPECT_NEAR(specular[ch], w * 0.9, 1e-6);
+      }
+      EXPECT_EQ(ambient[3], 1.0f);
+      EXPECT_EQ(diffuse[3], 1.0f);
+      EXPECT_EQ(specular[3], 1.0f);
+      float exponent, cutoff;
+      glGetLightfv(GL_LIGHT0 + f, GL_SPOT_EXPONENT, &exponent);
+      glGetLightfv(GL_LIGHT0 + f, GL_SPOT_CUTOFF, &cutoff);
+      EXPECT_EQ(exponent, 30.0f);
+      EXPECT_EQ(cutoff, 30.0f);
+    }
+  }
+}
+
+TEST_F(SceneState, SpheresAreDarkGreyAtThirtyPercentWithTheSpecularMaterial) {
+  ASSERT_TRUE(frame_at(16));
+  float colour[4], ambient[4], diffuse[4], specular[4], shininess;
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+  glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+  const float grey[4] = {0.1f, 0.1f, 0.1f, 0.3f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(colour[i], grey[i]);
+    EXPECT_EQ(ambient[i], grey[i]);
+    EXPECT_EQ(diffuse[i], grey[i]);
+    EXPECT_EQ(specular[i], i < 3 ? 0.9f : 1.0f);
+  }
+  EXPECT_EQ(shininess, 100.0f);
+}
+
+TEST_F(SceneState, ResizeMovesTheViewportButKeepsTheFirstProjection) {
+  ASSERT_TRUE(frame_at(16));
+  double projection[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const double f = 1 / std::tan(65 * kDegree);
+  EXPECT_NEAR(projection[0], f / (256.0 / 192.0), 1e-6);
+  EXPECT_NEAR(projection[5], f, 1e-6);
+  EXPECT_NEAR(projection[10], (4 + 0.1) / (0.1 - 4), 1e-6);
+  EXPECT_NEAR(projection[14], 2 * 4 * 0.1 / (0.1 - 4), 1e-6);
+  EXPECT_EQ(projection[11], -1.0);
+
+  // What the shell does on WM_SIZE: new client size and viewport, nothing else.
+  window_width = 100;
+  window_height = 300;
+  glViewport(0, 0, 100, 300);
+  ASSERT_TRUE(frame_at(33));
+
+  double after[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, after);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], projection[i]) << i;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 100);
+  EXPECT_EQ(viewport[3], 300);
+}
+
+TEST_F(SceneState, FixedStateAfterAFrame) {
+  ASSERT_TRUE(frame_at(16));
+  struct Cap {
+    GLenum cap;
+    bool on;
+  };
+  const Cap caps[] = {
+      {GL_LIGHTING, false},    {GL_BLEND, false},      {GL_DEPTH_TEST, true},
+      {GL_COLOR_MATERIAL, true}, {GL_POINT_SMOOTH, true}, {GL_CULL_FACE, false},
+      {GL_TEXTURE_2D, false},  {GL_NORMALIZE, false},  {GL_LIGHT0, true},
+      {GL_LIGHT7, true},
+  };
+  for (const Cap& c : caps) EXPECT_EQ(glIsEnabled(c.cap) == GL_TRUE, c.on) << std::hex << c.cap;
+
+  GLint value;
+  glGetIntegerv(GL_BLEND_SRC, &value);
+  EXPECT_EQ(value, GL_SRC_ALPHA);
+  glGetIntegerv(GL_BLEND_DST, &value);
+  EXPECT_EQ(value, GL_ONE);
+  glGetIntegerv(GL_COLOR_MATERIAL_FACE, &value);
+  EXPECT_EQ(value, GL_FRONT_AND_BACK);
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &value);
+  EXPECT_EQ(value, GL_AMBIENT_AND_DIFFUSE);
+  glGetIntegerv(GL_MATRIX_MODE, &value);
+  EXPECT_EQ(value, GL_MODELVIEW);
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &value);
+  EXPECT_EQ(value, 1);
+  float size;
+  glGetFloatv(GL_POINT_SIZE, &size);
+  EXPECT_EQ(size, 2.0f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneState, CameraLooksDownMinusZFromTheDriftingOffset) {
+  ASSERT_TRUE(frame_at(16));
+  // The scene's centre sits at minus the offset in eye space, dz = 1.5 to 2 in front of the eye.
+  const Vec4 centre = times(modelview(), {0, 0, 0, 1});
+  EXPECT_NEAR(centre[0], -osc_wave(4, 9, 0.8, -0.4), 1e-6);
+  EXPECT_NEAR(centre[1], -osc_wave(5, 9, 0.8, -0.4), 1e-6);
+  EXPECT_NEAR(centre[2], -osc_wave(6, 9, 0.5, 1.5), 1e-6);
+  EXPECT_LE(centre[2], -1.5);
+  EXPECT_GE(centre[2], -2.0);
+}
+
+// The fade hook that nothing in the renderer sets: 0.3 of level per second, then the end.
+TEST_F(SceneState, FadeFlagLowersTheLevelAndThenEndsTheScene) {
+  ASSERT_TRUE(frame_at(100));
+  EXPECT_EQ(scene_level, 1.0f);
+  scene_fade = 1;
+  int frames = 0;
+  std::uint32_t ms = 100;
+  while (frame_at(ms += 100)) {
+    ++frames;
+    ASSERT_LT(frames, 100);
+  }
+  EXPECT_TRUE(scene_finished);
+  EXPECT_LT(scene_level, 0.2f);
+  EXPECT_GT(scene_level, 0.15f);
+  EXPECT_EQ(frames, 26);  // level 1 - 0.03 per frame falls below 0.2 in the 27th
+}
+
+}  // namespace

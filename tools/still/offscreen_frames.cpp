@@ -1,0 +1,41 @@
+#include "tools/still/offscreen.h"
+
+#include <GL/gl.h>
+
+#include <stb/stb_image_write.h>
+
+#include "renderer/frame_clock.h"
+#include "renderer/scene.h"
+
+std::uint32_t fixed_rate_ms(int frame, double fps) {
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(frame * 1000.0 / fps));
+}
+
+bool still_start(int width, int height) {
+  window_width = width;
+  window_height = height;
+  glViewport(0, 0, width, height > 0 ? height : 1);
+  return scene_init();
+}
+
+bool still_run(int first, int last, double fps) {
+  for (int frame = first; frame <= last; ++frame) {
+    elapsed_ms = fixed_rate_ms(frame, fps);
+    if (!frame_step()) return false;
+  }
+  glFinish();
+  return true;
+}
+
+bool still_write(const OffscreenContext& context, const std::string& path, int jpeg_quality) {
+  const int w = context.width(), h = context.height();
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = context.pixels().data() + static_cast<std::size_t>(h - 1 - y) * w * 4;
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = row[x * 4 + c];
+  }
+  const bool jpeg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+  if (jpeg) return stbi_write_jpg(path.c_str(), w, h, 3, rgb.data(), jpeg_quality) != 0;
+  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+}
