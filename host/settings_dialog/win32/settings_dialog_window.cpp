@@ -367,7 +367,7 @@ void DialogWindow::CreateControls() {
   Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, {300, 300, 1665, 195});
   Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, {420, 780, 195, 195});
   Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, {660, 780, 645, 195});
-  HWND repeat = Add(panel_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, kBgmRepeat,
+  HWND repeat = Add(panel_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
                     {1440, 720, 615, 300 + 2400});
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
   {  // the closed box is 300 twips high; the height passed above includes the drop-down list

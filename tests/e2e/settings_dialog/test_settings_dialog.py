@@ -1,0 +1,348 @@
+"""The settings dialog: Velmora.scr /c under Wine, worked with the test driver like a person would.
+The layout is checked in pixels at the display's 96 dots per inch (15 twips a pixel)."""
+
+import os
+import subprocess
+import time
+
+import harness as h
+
+CAPTION = "\u25a0Velmora\u25a0"
+HOST = os.environ.get("VELMORA_DIALOG_HOST", "Velmora.scr")
+TPP = 15  # twips per pixel at 96 dpi
+CHOOSER_TITLE = "\uff8c\uff67\uff72\uff99\u3092\u958b\u304f"  # "ﾌｧｲﾙを開く"
+MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
+SCREENSHOT = os.path.join(h.STATE_DIR, "logs", "settings-dialog.png")
+
+SET, CANCEL, FILE_BUTTON = "\u8a2d\u5b9a", "\uff77\uff6c\uff9d\uff7e\uff99", "..."
+KIND_LABELS = ["\u306a\u3057", "\u97f3\u697dCD", "MP3\u3001WAV"]  # なし, 音楽CD, MP3、WAV
+REPEAT_LABEL = "\u66f2\u76ee\u3092\uff98\uff8b\uff9f\uff70\uff84"
+MARKER_OFF, MARKER_ON = "\u25cb", "\u25cf"
+
+# (what, position in twips, size in twips or None when the control sizes itself)
+ON_DIALOG = [
+    ("panel", (180, 180), (7155, 2595)),
+    (SET, (2100, 2880), (1575, 495)),
+    (CANCEL, (3780, 2880), (1515, 495)),
+    ("credit", (2160, 3480), None),
+]
+IN_PANEL = [
+    ("BGM", (300, 300), (1665, 195)),
+    ("marker 1", (420, 780), (195, 195)),
+    (KIND_LABELS[1], (660, 780), None),
+    ("combo", (1440, 720), None),
+    (REPEAT_LABEL, (2100, 780), None),
+    ("marker 0", (420, 1080), (195, 195)),
+    (KIND_LABELS[0], (660, 1080), None),
+    ("marker 2", (420, 1380), (195, 195)),
+    (KIND_LABELS[2], (660, 1380), None),
+    (FILE_BUTTON, (360, 1680), (675, 375)),
+    ("file label", (1080, 1680), (5595, 495)),
+]
+
+
+def settings_text(kind, track, path):
+    return (f"[Settings]\nBGM\u533a\u5206= {kind}\nBGM\uff98\uff8b\uff9f\uff70\uff84= {track}\n"
+            f"BGM\uff8c\uff67\uff72\uff99={path}\n")
+
+
+def music_file(name):
+    os.makedirs(MUSIC_DIR, exist_ok=True)
+    with open(os.path.join(MUSIC_DIR, name), "wb") as f:
+        f.write(b"ID3" + bytes(64))
+    return "C:\\My Music\\" + name
+
+
+class Dialog:
+    """The open dialog: its window and its controls by role."""
+
+    def __init__(self, window):
+        self.window = window
+        self.hwnd = window["hwnd"]
+        self.refresh()
+
+    def refresh(self):
+        kids = h.children(self.hwnd)
+        self.all = kids
+        by = {}
+        for c in kids:
+            cid = c.get("id")
+            if c["class"] == "VelmoraFramedPanel":
+                by["panel"] = c
+            elif c["class"] == "ComboBox":
+                by["combo"] = c
+            elif cid in (120, 121, 122):
+                by[f"marker {cid - 120}"] = c
+            elif cid in (110, 111):
+                by[f"banner {cid - 110}"] = c
+            elif cid == 150:
+                by["file label"] = c
+            elif cid == 107:
+                by["credit"] = c
+            elif c["class"] in ("VelmoraLabel", "VelmoraPushButton") and c["text"]:
+                by[c["text"]] = c
+        self.by = by
+        return self
+
+    def __getitem__(self, what):
+        h.check(what in self.by, f"no control {what!r} in the dialog")
+        return self.by[what]
+
+    def centre(self, what):
+        c = self[what]
+        return (c["rect"][2] - c["rect"][0]) // 2, (c["rect"][3] - c["rect"][1]) // 2
+
+    def press(self, what):  # a mouse button goes down on the control, and nothing more
+        x, y = self.centre(what)
+        h.driver("mousedown", self[what]["hwnd"], x, y)
+
+    def click(self, what):
+        h.driver("click", self[what]["hwnd"])
+
+    def text(self, what):
+        return h.driver("text", self[what]["hwnd"])[0]["text"]
+
+
+def open_dialog(extra_env=None):
+    prog = h.start(HOST, ["/c"], extra_env=extra_env)
+    window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+    return prog, Dialog(window)
+
+
+def close_and_wait(prog, how, dialog):
+    how(dialog)
+    h.wait_gone(title=CAPTION, timeout=10)
+    h.check_equal(prog.wait(10), 0, "exit code of the host after the dialog")
+
+
+def offset(control, parent):
+    return (control["rect"][0] - parent["client_origin"][0],
+            control["rect"][1] - parent["client_origin"][1])
+
+
+def px(twips):
+    return tuple(round(t / TPP) for t in twips)
+
+
+# ---- tests ----
+
+def test_configure_opens_the_dialog_with_its_controls_in_place():
+    song = music_file("layout.mp3")
+    h.write_settings(settings_text(2, 0, song))
+    prog, d = open_dialog()
+    w = d.window
+    h.check_equal(w["title"], CAPTION, "caption")
+    h.check_equal(w["client"], [0, 0, 497, 266], "client area (7455 x 3990 twips)")
+    style = int(w["style"], 16)
+    h.check(style & 0x00080000 and not style & 0x00040000, "close box and a fixed border")
+    h.check(not style & 0x00030000, "no minimise or maximise box")
+    h.check(not int(w["exstyle"], 16) & 0x00040000, "not an app window of the taskbar")
+
+    for what, at, size in ON_DIALOG:
+        c = d[what]
+        h.check_equal(offset(c, w), px(at), f"position of {what}")
+        if size:
+            h.check_equal((c["rect"][2] - c["rect"][0], c["rect"][3] - c["rect"][1]), px(size),
+                          f"size of {what}")
+    panel = d["panel"]
+    for what, at, size in IN_PANEL:
+        c = d[what]
+        h.check_equal(c["parent"], panel["hwnd"], f"{what} lies in the panel")
+        h.check_equal(offset(c, panel), px(at), f"position of {what} in the panel")
+        if size:
+            h.check_equal((c["rect"][2] - c["rect"][0], c["rect"][3] - c["rect"][1]), px(size),
+                          f"size of {what}")
+    h.check_equal(d["combo"]["rect"][2] - d["combo"]["rect"][0], 41, "width of the track box")
+
+    # Kind 2 from the file: the file selector marked, the file button on, the track box off.
+    h.check_equal([d[f"marker {i}"]["text"] for i in range(3)], [MARKER_OFF, MARKER_OFF, MARKER_ON],
+                  "markers")
+    h.check(d[FILE_BUTTON]["enabled"] and not d["combo"]["enabled"], "file button on, track box off")
+    h.check_equal(d["file label"]["text"], song, "file label")
+    h.check_equal(d.text("combo"), "", "track box for track 0")
+
+    time.sleep(2.6)  # both banner boxes have shown a frame by now
+    d.refresh()
+    for i, x in ((0, 180), (1, 5400)):
+        b = d[f"banner {i}"]
+        h.check_equal(offset(b, w), px((x, 2880)), f"position of banner box {i}")
+        h.check_equal((b["rect"][2] - b["rect"][0], b["rect"][3] - b["rect"][1]), (120, 50),
+                      f"banner box {i} sized to its frame")
+
+    shot = h.screenshot(SCREENSHOT)
+    ox, oy = w["client_origin"]
+    h.check_equal(shot.getpixel((ox + 5, oy + 5)), (0xE0, 0xE0, 0xE0), "dialog background")
+    pl, pt = panel["rect"][0], panel["rect"][1]
+    h.check_equal(shot.getpixel((pl, pt + 50)), (0, 0, 0), "panel border, left")
+    h.check_equal(shot.getpixel((pl + 477 - 8, pt + 50)), (0, 0, 0), "panel border, right")
+    shadow = shot.getpixel((pl + 477 - 4, pt + 80))
+    h.check(0x60 <= shadow[0] < 0xE0 and shadow[0] == shadow[1] == shadow[2],
+            f"a grey shadow in the panel's right margin, got {shadow}")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_pressing_a_label_selects_like_its_picture():
+    h.write_settings(settings_text(0, 0, ""))
+    prog, d = open_dialog()
+    h.check(not d["combo"]["enabled"] and not d[FILE_BUTTON]["enabled"], "kind 0: both off")
+    for target, kind in ((KIND_LABELS[1], 1), ("marker 2", 2), (KIND_LABELS[2], 2),
+                         ("marker 1", 1), (KIND_LABELS[0], 0)):
+        d.press(target)  # the press alone selects
+        d.refresh()
+        h.check_equal([d[f"marker {i}"]["text"] for i in range(3)],
+                      [MARKER_ON if i == kind else MARKER_OFF for i in range(3)],
+                      f"markers after pressing {target}")
+        h.check_equal((d["combo"]["enabled"], d[FILE_BUTTON]["enabled"]), (kind == 1, kind == 2),
+                      f"track box and file button after pressing {target}")
+    code, _ = h.driver("click", d[FILE_BUTTON]["hwnd"], check_exit=False)
+    h.check_equal(code, 3, "a disabled file button refuses the click")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def chooser_pick(path):
+    chooser = h.wait_window(title=CHOOSER_TITLE, cls="#32770", visible=True, timeout=15)
+    kids = h.children(chooser["hwnd"])
+    box = [c for c in kids if c.get("id") == 1148]
+    h.check(box, "the chooser has a file name box")
+    combo = [c for c in kids if c["parent"] == box[0]["hwnd"]] or box
+    edit = [c for c in kids if c["class"] == "Edit" and c["parent"] in (combo[0]["hwnd"], box[0]["hwnd"])]
+    h.check(edit, "the file name box has an edit field")
+    h.driver("type", edit[0]["hwnd"], path)
+    ok = [c for c in kids if c.get("id") == 1 and c["class"] == "Button"]
+    h.driver("click", ok[0]["hwnd"])
+    h.wait_gone(title=CHOOSER_TITLE, cls="#32770", timeout=10)
+    return chooser
+
+
+def test_file_chooser_then_set_writes_what_the_next_start_loads():
+    first = music_file("song one.mp3")
+    second = music_file("song two.wav")
+    h.write_settings(settings_text(2, 3, ""))  # no file: loads as kind 0
+    prog, d = open_dialog()
+    d.press(KIND_LABELS[2])
+    d.click(FILE_BUTTON)
+    chooser_pick(first)
+    h.wait_until(lambda: d.text("file label") == first, 5, what="the file label shows the choice")
+
+    d.click(FILE_BUTTON)
+    chooser_pick("song two.wav")  # a bare name: it lies in the folder the chooser opened in
+    h.wait_until(lambda: d.text("file label") == second, 5,
+                 what="the second choice, made in the first one's folder")
+    close_and_wait(prog, lambda d: d.click(SET), d)
+
+    data = h.read_settings()
+    text = data.decode("cp932")
+    h.check("BGM\u533a\u5206= 2\r\n" in text, f"kind 2 written: {text!r}")
+    h.check("BGM\uff98\uff8b\uff9f\uff70\uff84= 3\r\n" in text, f"track 3 kept: {text!r}")
+    h.check(("BGM\uff8c\uff67\uff72\uff99=" + second + "\r\n") in text, f"file written: {text!r}")
+
+    prog, d = open_dialog()  # the next start loads what Set wrote
+    h.check_equal(d["file label"]["text"], second, "file loaded by the next start")
+    h.check_equal(d["marker 2"]["text"], MARKER_ON, "kind loaded by the next start")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_set_rounds_the_typed_track():
+    for typed, written in (("7.5", " 8"), ("6.5", " 6"), ("abc", " 0")):
+        h.write_settings(settings_text(0, 0, ""))
+        prog, d = open_dialog()
+        d.press(KIND_LABELS[1])
+        edit = [c for c in d.all if c["class"] == "Edit" and c["parent"] == d["combo"]["hwnd"]]
+        h.check(edit, "the track box has an edit field")
+        h.driver("type", edit[0]["hwnd"], typed)
+        h.wait_until(lambda: d.text("combo") == typed, 5, what=f"the track box shows {typed}")
+        close_and_wait(prog, lambda d: d.click(SET), d)
+        text = h.read_settings().decode("cp932")
+        h.check("BGM\u533a\u5206= 1\r\n" in text, f"kind 1 written: {text!r}")
+        h.check(f"BGM\uff98\uff8b\uff9f\uff70\uff84={written}\r\n" in text,
+                f"typed {typed!r} writes {written!r}: {text!r}")
+
+
+def alt_f4(d):
+    h.driver("post", d.hwnd, 0x0104, 0x73, 0x203E0001)  # WM_SYSKEYDOWN F4 with Alt held
+
+
+def test_cancel_close_box_and_alt_f4_leave_the_file_as_it_was():
+    original = settings_text(1, 5, "").replace("\n", "\r\n").encode("cp932") + b"; kept\r\n"
+    for name, how in (("Cancel", lambda d: d.click(CANCEL)),
+                      ("close box", lambda d: h.driver("sysclose", d.hwnd)),
+                      ("Alt+F4", alt_f4)):
+        h.write_settings(original)
+        prog, d = open_dialog()
+        d.press(KIND_LABELS[0])  # a change in memory only
+        close_and_wait(prog, how, d)
+        h.check_equal(h.read_settings(), original, f"settings file after {name}")
+
+
+def banner_crop(window, shot):
+    ox, oy = window["client_origin"]
+    return shot.crop((ox + 12, oy + 192, ox + 132, oy + 242)).tobytes()
+
+
+def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
+    url = home_page_url()
+    record = os.path.join(h.DRIVE_C, "url-record.txt")
+    if os.path.exists(record):
+        os.remove(record)
+    recorder = h.windows_path(os.path.join(h.BIN, "url_recorder.exe"))
+    scheme = url.split(":", 1)[0]
+    key = f"HKCR\\{scheme}\\shell\\open\\command"
+    old = reg_default(key)
+    reg_set(key, f'"{recorder}" "C:\\url-record.txt" "%1"')
+    try:
+        h.write_settings(settings_text(0, 0, ""))
+        prog, d = open_dialog()
+        frames = []
+        for _ in range(4):
+            frames.append(banner_crop(d.window, h.screenshot()))
+            time.sleep(0.1)
+        h.check(len(set(frames)) >= 2, "the left banner box changes between screenshots 0.1 s apart")
+
+        for box in ("banner 0", "banner 1"):
+            h.driver("click", d[box]["hwnd"], 20, 20)
+        opened = h.wait_until(lambda: os.path.exists(record) and
+                              open(record).read().count("\n") >= 2 and open(record).read(), 15,
+                              what="the stand-in browser to be started twice")
+        h.check_equal(opened.splitlines(), [url, url], "addresses opened")
+        h.check(h.find_window(title=CAPTION, cls="Orvane_P") is not None, "the dialog stays open")
+        later = []
+        for _ in range(4):
+            later.append(banner_crop(d.window, h.screenshot()))
+            time.sleep(0.1)
+        h.check(len(set(later)) >= 2, "the banner goes on after the click")
+        close_and_wait(prog, lambda d: d.click(CANCEL), d)
+    finally:
+        if old is None:
+            reg_run(["reg", "delete", key, "/ve", "/f"])
+        else:
+            reg_set(key, old)
+
+
+def home_page_url():
+    cache = os.path.join(os.path.dirname(h.BIN), "CMakeCache.txt")
+    with open(cache) as f:
+        for line in f:
+            if line.startswith("VELMORA_HOME_PAGE_URL:"):
+                return line.split("=", 1)[1].strip()
+    raise h.TestFailure(f"VELMORA_HOME_PAGE_URL not in {cache}")
+
+
+def reg_run(args):
+    return subprocess.run(["wine", *args], capture_output=True, env=h.wine_env(), timeout=30)
+
+
+def reg_default(key):
+    r = reg_run(["reg", "query", key, "/ve"])
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        if "REG_SZ" in line:
+            return line.split("REG_SZ", 1)[1].strip()
+    return None
+
+
+def reg_set(key, value):
+    r = reg_run(["reg", "add", key, "/ve", "/d", value, "/f"])
+    h.check(r.returncode == 0, f"reg add {key}: {r.stderr[-300:]!r}")
+
+
+if __name__ == "__main__":
+    h.run_tests(globals())
