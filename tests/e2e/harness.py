@@ -6,6 +6,7 @@ test what it needs: paths, program start and stop, the test driver, waits, scree
 See README.md beside this file for the API and the gotchas.
 """
 
+import atexit
 import json
 import os
 import signal
@@ -135,6 +136,12 @@ class Program:
         with open(self.stderr_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
+    def stderr_without_noise(self):
+        """stderr without the wine32 notice that the Wine wrapper prints for every program."""
+        noise = ("it looks like wine32 is missing", "multiarch needs to be enabled first",
+                 'execute "dpkg --add-architecture i386', "apt-get install wine32")
+        return "\n".join(l for l in self.stderr().splitlines() if not l.startswith(noise))
+
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -223,6 +230,9 @@ def stop_all():
     """Stops every program this test started that still runs."""
     while _started:
         _started.pop().stop()
+
+
+atexit.register(stop_all)
 
 
 # ---- the test driver ----
@@ -412,7 +422,7 @@ def run_tests(namespace, setup=None):
             if not isinstance(e, TestFailure):
                 traceback.print_exc()
             for prog in _started:
-                tail = prog.stderr()[-1500:]
+                tail = prog.stderr_without_noise()[-1500:]
                 if tail.strip():
                     print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
         finally:
