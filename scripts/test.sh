@@ -13,7 +13,7 @@ cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >build/win-configure.log 2>&1 || { cat build/win-configure.log; exit 1; }
 cmake --build build/win -j"$jobs"
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DVELMORA_WIN_BIN="$root/build/win/bin" \
+cmake -S . -B build/native -DVELMORA_WIN_BIN="$root/build/win/bin" \
   >build/native-configure.log 2>&1 || { cat build/native-configure.log; exit 1; }
 cmake --build build/native -j"$jobs"
 
