@@ -250,6 +250,7 @@ class DialogWindow final : public SettingsDialogView {
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
+  void FitRepeatBox();
   HWND Add(HWND parent, const wchar_t* cls, const std::wstring& caption, DWORD style, int id,
            const Twips& at, DWORD ex_style = 0);
   HWND Control(int id) const {
@@ -370,13 +371,6 @@ void DialogWindow::CreateControls() {
   HWND repeat = Add(panel_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
                     {1440, 720, 615, 300 + 2400});
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  {  // the closed box is 300 twips high; the height passed above includes the drop-down list
-    RECT r;
-    ::GetWindowRect(repeat, &r);
-    const LRESULT item = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const LRESULT wanted = item + (PixelsY(300) - (r.bottom - r.top));
-    if (item > 0 && wanted > 0) SendMessageW(repeat, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-  }
   Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, {2100, 780, 990, 195});
   Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, {420, 1080, 195, 195});
   Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, {660, 1080, 330, 195});
@@ -498,8 +492,26 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
   return chosen;
 }
 
+void DialogWindow::FitRepeatBox() {
+  // The closed box is 300 twips high (the height it was created with includes the drop-down list);
+  // its field follows the item height. Measured once the window has its final layout.
+  HWND repeat = Control(kBgmRepeat);
+  auto height = [repeat] {
+    RECT r;
+    ::GetWindowRect(repeat, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  const int wanted = PixelsY(300);
+  const LRESULT first = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) +
+                        (wanted - height());
+  for (LRESULT item = first; item > 0 && item > first - 6 && height() != wanted; --item) {
+    SendMessageW(repeat, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
+  }
+}
+
 void DialogWindow::RunModal() {
   dialog_.Load();
+  FitRepeatBox();
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);
   UpdateWindow(window_);

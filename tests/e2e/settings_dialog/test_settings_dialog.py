@@ -30,7 +30,7 @@ IN_PANEL = [
     ("BGM", (300, 300), (1665, 195)),
     ("marker 1", (420, 780), (195, 195)),
     (KIND_LABELS[1], (660, 780), None),
-    ("combo", (1440, 720), None),
+    ("combo", (1440, 720), (615, 300)),
     (REPEAT_LABEL, (2100, 780), None),
     ("marker 0", (420, 1080), (195, 195)),
     (KIND_LABELS[0], (660, 1080), None),
@@ -105,7 +105,11 @@ class Dialog:
 
 def open_dialog(extra_env=None):
     prog = h.start(HOST, ["/c"], extra_env=extra_env)
-    window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+    try:
+        window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+    except h.TestFailure as e:
+        raise h.TestFailure(f"{e}; host running: {prog.running()}, windows titled so: "
+                            f"{h.find_windows(title=CAPTION)}")
     return prog, Dialog(window)
 
 
@@ -152,7 +156,6 @@ def test_configure_opens_the_dialog_with_its_controls_in_place():
         if size:
             h.check_equal((c["rect"][2] - c["rect"][0], c["rect"][3] - c["rect"][1]), px(size),
                           f"size of {what}")
-    h.check_equal(d["combo"]["rect"][2] - d["combo"]["rect"][0], 41, "width of the track box")
 
     # Kind 2 from the file: the file selector marked, the file button on, the track box off.
     h.check_equal([d[f"marker {i}"]["text"] for i in range(3)], [MARKER_OFF, MARKER_OFF, MARKER_ON],
