@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,6 +33,8 @@ struct LookupCase {
   bool found;
   std::string value;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class Lookup : public testing::TestWithParam<LookupCase> {};
 
@@ -116,6 +119,8 @@ struct AnswerCase {
   std::string answer;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class Answer : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Answer, CutsAndUnquotesLikeThePlatform) {
@@ -165,6 +170,8 @@ struct WriteCase {
   std::string value;
   std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class Write : public testing::TestWithParam<WriteCase> {};
 
