@@ -73,7 +73,7 @@ class FakeView : public SettingsDialogView {
     if (cursor_result != 0) { x = cursor_x; y = cursor_y; }
     return cursor_result;
   }
-  std::int32_t GetOpenFileName(OpenFileRecord& r) override {
+  std::int32_t ChooseFile(OpenFileRecord& r) override {
     chooser_records.push_back(r);
     auto [result, path] = chooser_answers.front();
     chooser_answers.pop_front();
