@@ -439,11 +439,13 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       FillRect(reinterpret_cast<HDC>(wp), &r, background_);
       return 0;
     }
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      HWND gone = window_;
       window_ = nullptr;
       done_ = true;
       PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wake the modal loop
-      break;
+      return DefWindowProcW(gone, msg, wp, lp);
+    }
   }
   return DefWindowProcW(window_, msg, wp, lp);
 }

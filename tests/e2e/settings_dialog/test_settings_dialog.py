@@ -6,6 +6,7 @@ import subprocess
 import time
 
 import harness as h
+import sound
 
 CAPTION = "\u25a0Velmora\u25a0"
 HOST = os.environ.get("VELMORA_DIALOG_HOST", "Velmora.scr")
@@ -243,6 +244,27 @@ def test_file_chooser_then_set_writes_what_the_next_start_loads():
     h.check_equal(d["file label"]["text"], second, "file loaded by the next start")
     h.check_equal(d["marker 2"]["text"], MARKER_ON, "kind loaded by the next start")
     close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_the_file_set_here_plays_at_the_next_screensaver_start():
+    os.makedirs(MUSIC_DIR, exist_ok=True)
+    tone = os.path.join(MUSIC_DIR, "tone loop.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine",
+                    "440", "vol", "0.5"], check=True, capture_output=True, stdin=subprocess.DEVNULL)
+    h.write_settings(settings_text(0, 0, ""))
+    prog, d = open_dialog()
+    d.press(KIND_LABELS[2])
+    d.click(FILE_BUTTON)
+    chooser_pick("C:\\My Music\\tone loop.wav")
+    close_and_wait(prog, lambda d: d.click(SET), d)
+
+    with sound.SoundServer("dialog_sound") as server, server.capture() as capture:
+        saver = h.start(HOST, ["/s"], extra_env=server.env())
+        capture.wait_for_sound(timeout=10)
+        renderer = h.wait_window(title="Orvane_VC", timeout=15)
+        h.driver("key", renderer["hwnd"], "ESCAPE")
+        h.check_equal(saver.wait(10), 0, "exit code of the screensaver")
+        capture.wait_for_silence(timeout=5)
 
 
 def test_set_rounds_the_typed_track():
