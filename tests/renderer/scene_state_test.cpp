@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "tests/renderer/scene_fixture.h"
 
@@ -195,6 +196,110 @@ TEST_F(SceneState, CameraLooksDownMinusZFromTheDriftingOffset) {
   EXPECT_NEAR(centre[2], -osc_wave(6, 9, 0.5, 1.5), 1e-6);
   EXPECT_LE(centre[2], -1.5);
   EXPECT_GE(centre[2], -2.0);
+}
+
+// A whole frame in feedback mode, through an orthographic projection wide enough for everything
+// (the scene never touches the projection after its set-up): 2000 star points, each star a second
+// time turned 180 degrees about Y, then the five spheres' triangles.
+TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
+  ASSERT_TRUE(frame_at(16));
+  glViewport(0, 0, 64, 64);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-16, 16, -16, 16, -16, 16);
+  glMatrixMode(GL_MODELVIEW);
+
+  std::vector<GLfloat> buffer(1 << 20);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  ASSERT_TRUE(frame_at(33));
+  const GLint used = glRenderMode(GL_RENDER);
+  ASSERT_GT(used, 0);
+  const Mat4 camera = modelview();
+
+  // Window coordinates back to eye space, then through the inverse camera (a rotation and a
+  // translation) to the scene's own coordinates.
+  auto scene_point = [&](const GLfloat* w) {
+    const double eye[3] = {w[0] / 2.0 - 16, w[1] / 2.0 - 16, -16 * (2.0 * w[2] - 1)};
+    Vec4 p{0, 0, 0, 1};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) p[i] += camera[i * 4 + k] * (eye[k] - camera[12 + k]);
+    return p;
+  };
+
+  std::vector<Vec4> points;
+  int triangles = 0, points_after_triangles = 0;
+  for (GLint i = 0; i < used;) {
+    const GLint token = static_cast<GLint>(buffer[i]);
+    if (token == GL_POINT_TOKEN) {
+      points.push_back(scene_point(&buffer[i + 1]));
+      points_after_triangles += triangles > 0;
+      i += 4;
+    } else if (token == GL_POLYGON_TOKEN) {
+      const GLint n = static_cast<GLint>(buffer[i + 1]);
+      ASSERT_EQ(n, 3);
+      ++triangles;
+      i += 2 + 3 * n;
+    } else {
+      FAIL() << "feedback token " << token;
+    }
+  }
+  ASSERT_EQ(points.size(), 2000u);
+  EXPECT_EQ(points_after_triangles, 0);
+  for (std::size_t n = 0; n < 1000; ++n) {
+    const Vec4& a = points[n];
+    const Vec4& b = points[1000 + n];
+    ASSERT_NEAR(b[0], -a[0], 1e-3) << n;
+    ASSERT_NEAR(b[1], a[1], 1e-3) << n;
+    ASSERT_NEAR(b[2], -a[2], 1e-3) << n;
+  }
+  // Five spheres of 15 strips, 32 triangles each; the pole bands' degenerate ones may be dropped.
+  EXPECT_LE(triangles, 5 * 15 * 32);
+  EXPECT_GE(triangles, 5 * 13 * 32);
+}
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+  Mat4 r{};
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) r[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
+  return r;
+}
+
+// Rotation by `degrees` about axis 0 (X), 1 (Y) or 2 (Z), as glRotated builds it.
+Mat4 rotation(double degrees, int axis) {
+  const double c = std::cos(degrees * kDegree), s = std::sin(degrees * kDegree);
+  Mat4 m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+  m[i * 4 + i] = c;
+  m[j * 4 + j] = c;
+  m[i * 4 + j] = s;
+  m[j * 4 + i] = -s;
+  return m;
+}
+
+TEST_F(SceneState, CameraTurnsAboutTheCentreByFiveTimesPhasesTwoOneThree) {
+  for (std::uint32_t ms : {16u, 90000u}) {
+    ASSERT_TRUE(frame_at(ms));
+    Mat4 expected{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    expected[12] = -osc_wave(4, 9, 0.8, -0.4);
+    expected[13] = -osc_wave(5, 9, 0.8, -0.4);
+    expected[14] = -osc_wave(6, 9, 0.5, 1.5);
+    expected = multiply(expected, rotation(5 * osc_phase[2], 1));
+    expected = multiply(expected, rotation(5 * osc_phase[1], 0));
+    expected = multiply(expected, rotation(5 * osc_phase[3], 2));
+    const Mat4 actual = modelview();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5) << ms << " " << i;
+  }
+}
+
+// The bank takes the first 120 draws of the run, the star field those after them.
+TEST_F(SceneState, SetUpInitialisesTheBankBeforeBuildingTheStars) {
+  double phase[OSC_COUNT];
+  for (int i = 0; i < OSC_COUNT; ++i) phase[i] = osc_phase[i];
+  oscillators_reset_for_tests();
+  osc_init(61);
+  for (int i = 0; i < OSC_COUNT; ++i) EXPECT_EQ(phase[i], osc_phase[i]) << i;
 }
 
 // The fade hook that nothing in the renderer sets: 0.3 of level per second, then the end.

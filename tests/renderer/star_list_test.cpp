@@ -112,6 +112,40 @@ TEST_F(StarList, NoClearCubePutsEveryStarAtTheOrigin) {
   }
 }
 
+// The first stars against the raw draws that follow the oscillators' 120: positions drawn x, y, z
+// until one leaves the clear cube, then the class, then blue, green and red.
+TEST_F(StarList, FirstStarsTakeTheirDrawsInOrder) {
+  std::vector<int> raw;
+  for (int i = 0; i < 200; ++i) raw.push_back(next_random());
+  oscillators_reset_for_tests();
+  osc_init(61);
+  const std::vector<Star> stars = replay(build_star_list(6, 0.75f));
+  ASSERT_EQ(stars.size(), 1000u);
+
+  const double c = 0.0000305185;
+  std::size_t next = 0;
+  for (int n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    double x = 0, y = 0, z = 0;
+    while (std::fabs(x) < 0.75 && std::fabs(y) < 0.75 && std::fabs(z) < 0.75) {
+      x = raw[next++] * 12.0 * c - 6;
+      y = raw[next++] * 12.0 * c - 6;
+      z = raw[next++] * 12.0 * c - 6;
+    }
+    const bool strong = raw[next++] * 1.0 * c < 0.1;
+    const double range = strong ? 0.5 : 0.3, base = strong ? 0.3 : 0.5;
+    const double blue = raw[next++] * range * c + base;
+    const double green = raw[next++] * range * c + base;
+    const double red = raw[next++] * range * c + base;
+    EXPECT_NEAR(stars[n].x, x, 1e-5);
+    EXPECT_NEAR(stars[n].y, y, 1e-5);
+    EXPECT_NEAR(stars[n].z, z, 1e-5);
+    EXPECT_FLOAT_EQ(stars[n].r, static_cast<float>(red));
+    EXPECT_FLOAT_EQ(stars[n].g, static_cast<float>(green));
+    EXPECT_FLOAT_EQ(stars[n].b, static_cast<float>(blue));
+  }
+}
+
 // The same draws in the same order give the same field; without the oscillators' draws first the
 // field is another.
 TEST_F(StarList, SameFieldAfterTheSameDraws) {
