@@ -278,6 +278,13 @@ TEST_F(ProfileFile, MissingFolderFailsTheWrite) {
   EXPECT_FALSE(fs::exists(dir_ / "no"));
 }
 
+TEST_F(ProfileFile, PathThatFailsToOpenIsNotReplaced) {
+  fs::create_symlink("Velmora.ini", path_);  // a loop: every open fails, and not as "missing"
+  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
+  EXPECT_FALSE(profile_write_string(path_, "S", "K", "v"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
 TEST_F(ProfileFile, UnreadableFileIsNotOverwritten) {
   if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
   put("[S]\r\nK=1\r\nOther=2\r\n");
