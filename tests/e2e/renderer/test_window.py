@@ -93,6 +93,30 @@ def test_mouse_and_other_keys_leave_it_running():
     end_with_escape(prog, w)
 
 
+def lit_share(image, box):
+    """Share of pixels in the box brighter than the black background."""
+    part = image.crop(box)
+    return sum(n for n, c in part.getcolors(1 << 24) if max(c) > 24) / (part.width * part.height)
+
+
+def test_viewport_follows_wm_size():
+    prog, w = start_renderer()
+    time.sleep(0.5)
+    before = h.screenshot()
+    h.check(lit_share(before, (0, 0, 1024, 768)) > 0.01, f"nothing drawn ({before.filename})")
+    # The viewport's origin is the lower left: 512x384 puts the picture in that quarter.
+    h.driver("post", w["hwnd"], 0x0005, 0, (384 << 16) | 512)  # WM_SIZE
+    time.sleep(0.5)
+    after = h.screenshot()
+    h.check(lit_share(after, (0, 384, 512, 768)) > 0.01, f"lower left quarter empty ({after.filename})")
+    h.check_equal(lit_share(after, (0, 0, 1024, 384)), 0.0, f"lit share of the upper half ({after.filename})")
+    h.check_equal(lit_share(after, (512, 384, 1024, 768)), 0.0, f"lit share right of it ({after.filename})")
+    h.driver("post", w["hwnd"], 0x0005, 0, 1024)  # height 0
+    time.sleep(0.3)
+    h.check(prog.running(), "the renderer ended after WM_SIZE with height 0")
+    end_with_escape(prog, w)
+
+
 def test_each_way_of_ending_leaves_no_window_and_exit_code_0():
     for command in (["key", "ESCAPE"], ["sendkey", "ESCAPE"], ["close"], ["sysclose"]):
         prog, w = start_renderer()
