@@ -406,10 +406,16 @@ def run_tests(namespace, setup=None):
     1 when any failed."""
     tests = [(name, fn) for name, fn in namespace.items() if name.startswith("test_") and callable(fn)]
     only = sys.argv[1:]
+    unknown = [name for name in only if name not in dict(tests)]
+    if unknown or not tests:
+        print(f"no such tests: {' '.join(unknown) or '(none defined)'}", flush=True)
+        sys.exit(2)
     failed = []
+    ran = 0
     for name, fn in tests:
         if only and name not in only:
             continue
+        ran += 1
         began = time.time()
         try:
             if setup:
@@ -427,6 +433,6 @@ def run_tests(namespace, setup=None):
                     print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
         finally:
             stop_all()
-    print(f"{len(tests) - len(failed) if not only else len(only) - len(failed)} passed, "
+    print(f"{ran - len(failed)} passed, "
           f"{len(failed)} failed" + (f": {' '.join(failed)}" if failed else ""), flush=True)
     sys.exit(1 if failed else 0)
