@@ -10,7 +10,8 @@ extern std::uint32_t elapsed_ms;    // whole milliseconds since the clock starte
 extern float frame_time;            // seconds since the clock started, at the current frame
 extern float frame_delta;           // frame_time of this frame minus that of the previous one
 
-// ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept.
+// ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept; 0 for a
+// frequency of 0 (the Windows shell then counts the system's milliseconds with a frequency of 1000).
 std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency);
 
 // Advances frame_time and frame_delta from elapsed_ms, draws one frame through the scene and
