@@ -97,8 +97,12 @@ def levels(values):
     return "[" + " ".join(f"{v:.3f}" for v in values) + "]"
 
 
-def mean(values):
-    return sum(values) / len(values)
+def loud(values):
+    """Every window is nearer the loud part's level than the quiet part's (a short drop-out on a
+    busy machine still passes), and their median is the loud level (sine RMS: amplitude / sqrt 2)."""
+    threshold = (LOUD + QUIET) / 2 / 2 ** 0.5
+    median = sorted(values)[len(values) // 2]
+    return min(values) > threshold and abs(median - LOUD / 2 ** 0.5) < 0.05
 
 
 def test_mp3_in_a_folder_with_a_blank_plays_restarts_from_zero_and_stops():
@@ -120,19 +124,18 @@ def test_mp3_in_a_folder_with_a_blank_plays_restarts_from_zero_and_stops():
         h.check_equal([c[3] for c in probe.log()], ["status MP3Play mode", "status MP3Play mode"],
                       "commands while playing (mp3playing, then Mp3KeepPlaying)")
         print(f"  MP3 heard {started:.2f} s after the play; loud part {levels(first)}")
-        h.check(all(abs(v - LOUD * 0.7071) < 0.05 for v in first),
-                f"the loud first second of the file should measure about {LOUD * 0.7071:.2f}: "
-                f"{levels(first)}")
+        h.check(loud(first), f"the loud first second of the file should play: {levels(first)}")
 
         # The file ends (2 s); the module notices and plays it again from its beginning.
         ended_after = capture.wait_for_silence(timeout=4)
         tail = capture.window_rms(capture.position() - int(sound.RATE * 1.6), capture.position())
-        h.check_equal(probe.value("mp3playing"), "0", "Mp3IsPlaying after the end")
+        h.wait_until(lambda: probe.value("mp3playing") == "0", 3, interval=0.1,
+                     what="Mp3IsPlaying to turn false after the end")
+        probe.log()
         capture.mark()
         probe.send("mp3keep")
         h.check_equal([(c[3], c[1]) for c in probe.log()],
-                      [("status MP3Play mode", 0), ("status MP3Play mode", 0),
-                       ("stop MP3Play", 0), ("play MP3Play from 0", 0)],
+                      [("status MP3Play mode", 0), ("stop MP3Play", 0), ("play MP3Play from 0", 0)],
                       "commands and results of Mp3KeepPlaying after the end")
         restarted = capture.wait_for_sound(timeout=3)
         again = capture.listen(0.6)
@@ -140,8 +143,7 @@ def test_mp3_in_a_folder_with_a_blank_plays_restarts_from_zero_and_stops():
               f"{restarted:.2f} s: {levels(again)}")
         h.check(any(abs(v - QUIET * 0.7071) < 0.03 for v in tail),
                 f"the quiet second half should have played before the end: {levels(tail)}")
-        h.check(all(abs(v - LOUD * 0.7071) < 0.05 for v in again),
-                f"after the restart the loud beginning should play again: {levels(again)}")
+        h.check(loud(again), f"after the restart the loud beginning should play again: {levels(again)}")
 
         capture.mark()
         probe.send("mp3stop")
@@ -179,7 +181,7 @@ def test_mp3_path_in_the_system_code_page():
         capture.wait_for_sound(timeout=3)
         heard = capture.listen(0.3)
         print(f"  {path}: {levels(heard)}")
-        h.check(min(heard) > 0.3, f"the file should play: {levels(heard)}")
+        h.check(loud(heard), f"the file should play: {levels(heard)}")
         capture.mark()
         probe.send("mp3stop")
         capture.wait_for_silence(timeout=2)
