@@ -75,6 +75,8 @@ READ_CASES = [
      b"[Settings]\r\n" + BGM_KIND + b"= 2\r\n" + BGM_FILE + b"=C:\\\x95\\.mp3\r\n\x83A=1\r\n",
      [(S, BGM_KIND, b"2", 2), (S, BGM_FILE, b"C:\\\x95\\.mp3", 0),
       (S, b"\x83a", {932: None, 1252: b"1"}, None), (S, b"\x83A", b"1", 1)]),
+    ("letter_case_beyond_ascii", b"[Settings]\r\n\xe9=1\r\n\x82\x60=2\r\n",
+     [(S, b"\xc9", None, None), (S, b"\x82\x81", None, None)]),
     ("bracket_second_byte", b"[Settings]\r\nA=1\r\n[\x83]\r\nB=2\r\n",
      [(S, b"B", {932: b"2", 1252: None}, None), (b"\x83", b"B", {932: None, 1252: b"2"}, None)]),
 ]
