@@ -1,0 +1,108 @@
+#include "host/startup.h"
+
+#include <limits>
+
+#include "host/host_state.h"
+#include "host/host_texts.h"
+#include "host/preview.h"
+#include "host/settings_file.h"
+
+namespace {
+
+namespace text = velmora::host_text;
+
+// Byte length of the UTF-8 character that starts with `lead`.
+std::size_t CharacterLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Whole screen pixels from twips: both whole numbers, the quotient cut; false when it does not fit
+// 16 bits (the value then stays as it was).
+bool ScreenPixels(std::int32_t twips, std::int32_t twips_per_pixel, std::int16_t& pixels) {
+  if (twips_per_pixel == 0) return false;
+  std::int32_t quotient = twips / twips_per_pixel;
+  if (quotient < std::numeric_limits<std::int16_t>::min() ||
+      quotient > std::numeric_limits<std::int16_t>::max())
+    return false;
+  pixels = static_cast<std::int16_t>(quotient);
+  return true;
+}
+
+// The settings file's number form: a blank before zero and positive numbers.
+std::string NumberForm(std::int32_t value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+}  // namespace
+
+std::string FromCharacter(const std::string& text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < n && at < text.size(); ++i)
+    at += CharacterLength(static_cast<unsigned char>(text[at]));
+  return at < text.size() ? text.substr(at) : std::string();
+}
+
+std::string SwitchLetter(const std::string& arguments) {
+  std::string rest = FromCharacter(arguments, 2);
+  if (rest.empty()) return {};
+  std::string letter = rest.substr(0, CharacterLength(static_cast<unsigned char>(rest[0])));
+  if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z') letter[0] -= 'a' - 'A';
+  return letter;
+}
+
+std::string RendererPathIn(const std::string& program_folder) {
+  return program_folder + "\\" + text::kRendererFile;
+}
+
+void Main(HostPlatform& platform, const std::string& settings_file) {
+  const std::string arguments = platform.CommandArguments();
+  const std::string letter = SwitchLetter(arguments);
+
+  // Both marks are looked up, always.
+  const bool run_mode_running = platform.TopLevelWindowExists(text::kRunModeTitle);
+  const bool dialog_open = platform.TopLevelWindowExists(text::kDialogTitle);
+  if (run_mode_running || dialog_open) {
+    platform.EndProgram();
+    return;
+  }
+
+  if (letter == "P") {
+    BuildPreview(platform, arguments);
+    return;
+  }
+
+  platform.CreateFolder(velmora::kSettingsFolder);
+  const std::string program_folder = platform.ProgramFolder();
+  LoadSettings(program_folder, settings_file);
+
+  if (!FileExists(RendererPathIn(program_folder))) {
+    platform.MessageBoxOk(text::kRendererMissing, text::kAppTitle);
+    platform.EndProgram();
+    return;
+  }
+
+  if (letter == "C") {
+    platform.ShowSettingsDialog();
+    platform.EndProgram();
+    return;
+  }
+
+  if (!arguments.empty() && letter != "S") {
+    platform.EndProgram();
+    return;
+  }
+
+  if (letter == "S") SavedCursorCount = platform.ShowCursor(0);
+
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  ScreenPixels(platform.ScreenWidthTwips(), platform.TwipsPerPixelX(), width);
+  ScreenPixels(platform.ScreenHeightTwips(), platform.TwipsPerPixelY(), height);
+  IniWrite(velmora::kSettingsSection, velmora::kKeyWidth, NumberForm(width), settings_file);
+  IniWrite(velmora::kSettingsSection, velmora::kKeyHeight, NumberForm(height), settings_file);
+
+  platform.LoadRunModeWindow();
+}

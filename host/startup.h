@@ -1,0 +1,22 @@
+// The host's start-up procedure Main: the single-instance test, then the screensaver switch picks
+// the preview, the settings dialog or the hidden run-mode window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/settings_names.h"
+#include "host/host_platform.h"
+
+// The switch letter: the second character of the upper-cased argument string (UTF-8), or "" when
+// the string is shorter than two characters.
+std::string SwitchLetter(const std::string& arguments);
+
+// The argument string from its `n`th character on (1-based, UTF-8 characters).
+std::string FromCharacter(const std::string& text, std::size_t n);
+
+// The full path of the renderer beside the host.
+std::string RendererPathIn(const std::string& program_folder);
+
+// Runs the start-up procedure once. `settings_file` is the fixed file unless a test names another.
+void Main(HostPlatform& platform, const std::string& settings_file = velmora::kSettingsFile);

@@ -1,0 +1,68 @@
+// The preview branch: the parent handle from the argument string, and the window's geometry.
+#include "host/preview.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_host_platform.h"
+#include "host/host_state.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(PreviewParentHandleTest, NumberFromTheFourthCharacter) {
+  struct Case {
+    const char* arguments;
+    std::int32_t handle;
+  } cases[] = {
+      {"/p 123", 123},     {"/p:123", 123},      {"/P 65748", 65748}, {"/p  1 2 3", 123},
+      {"/p 12ab", 12},     {"/p 12.5", 12},      {"/p 13.5", 14},     {"/p -8", -8},
+      {"/p", 0},           {"/p ", 0},           {"/p x1", 0},        {"/p 4294967296", 0},
+      {"/p 2147483647", 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PreviewParentHandle(c.arguments), c.handle) << c.arguments;
+}
+
+TEST(BuildPreviewTest, ChildOfTheParentAtItsSize) {
+  struct Case {
+    PixelRect parent;
+    std::int32_t twips_per_pixel;
+    const char* move;
+    const char* image;
+  } cases[] = {
+      {{100, 50, 252, 162}, 15, "move 0,0 2280x1680", "image 0,0 152x112"},
+      {{0, 0, 400, 300}, 15, "move 0,0 6000x4500", "image 0,0 400x300"},
+      {{0, 0, 100, 80}, 12, "move 0,0 1200x960", "image 0,0 100x80"},
+      {{0, 0, 3000, 112}, 15, "move 0,0 0x1680", "image 0,0 0x112"},  // width past 16 bits: 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    ResetHostState();
+    FakeHostPlatform fake;
+    fake.parent_rect = c.parent;
+    fake.twips_per_pixel = c.twips_per_pixel;
+    BuildPreview(fake, "/p 777");
+    const Log expected = {"GetWindowRect 777", "load Orvane_R", "style 46000000", "parent 777",
+                          c.move, c.image, "show Orvane_R"};
+    EXPECT_EQ(fake.log, expected);
+    EXPECT_FALSE(fake.ended);
+    EXPECT_EQ(ApiResult, 1);
+  }
+}
+
+TEST(BuildPreviewTest, HandleThatNamesNoWindowEnds) {
+  FakeHostPlatform fake;
+  fake.parent_exists = false;
+  BuildPreview(fake, "/p 99");
+  EXPECT_EQ(fake.log, (Log{"GetWindowRect 99", "end"}));
+}
+
+TEST(BuildPreviewTest, UnloadPostsCloseToItself) {
+  ResetHostState();
+  FakeHostPlatform fake;
+  OrvaneR_Unload(fake);
+  EXPECT_EQ(fake.log, Log{"post WM_CLOSE"});
+  EXPECT_EQ(ApiResult, 7);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Main over a scripted platform: which switch does what, the single-instance marks, the renderer
+// test, the cursor and the screen size written before the run-mode window loads.
+#include "host/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fake_host_platform.h"
+#include "host/host_state.h"
+#include "host/host_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDialogMark = "\u25A0Velmora\u25A0";
+
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHostState();
+    root_ = fs::temp_directory_path() /
+            ("startup_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "bin");
+    fake_.folder = (root_ / "bin").string();
+    settings_ = (root_ / "Velmora.ini").string();
+    PlaceRenderer(true);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The renderer beside the host: the platform joins folder and file name with a backslash.
+  void PlaceRenderer(bool present) {
+    const std::string path = RendererPathIn(fake_.folder);
+    if (present)
+      std::ofstream(path) << "MZ";
+    else
+      fs::remove(path);
+  }
+  std::string Settings() const {
+    std::ifstream in(settings_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void Run(const std::string& arguments) {
+    fake_.arguments = arguments;
+    Main(fake_, settings_);
+  }
+
+  fs::path root_;
+  std::string settings_;
+  FakeHostPlatform fake_;
+};
+
+TEST(SwitchLetterTest, SecondCharacterUpperCased) {
+  struct Case {
+    const char* arguments;
+    const char* letter;
+  } cases[] = {
+      {"/s", "S"},   {"/S", "S"},   {"-s", "S"},    {"/c", "C"},     {"/c:123", "C"},
+      {"/p 123", "P"}, {"/P:123", "P"}, {"/a 1", "A"}, {"s", ""},     {"", ""},
+      {"xsy", "S"},  {"/\u00e9x", "\u00e9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SwitchLetter(c.arguments), c.letter) << c.arguments;
+}
+
+// What Main does for each switch, with the renderer in place and no other instance.
+TEST_F(MainTest, SwitchTable) {
+  struct Case {
+    const char* arguments;
+    bool prepares;        // folder created, settings loaded, renderer tested
+    bool dialog;
+    bool hides_cursor;
+    bool runs;            // sizes written, run-mode window loaded
+    bool preview;
+    bool ends;
+  } cases[] = {
+      {"/s", true, false, true, true, false, false},
+      {"/S", true, false, true, true, false, false},
+      {"-s", true, false, true, true, false, false},
+      {"", true, false, false, true, false, false},
+      {"/c", true, true, false, false, false, true},
+      {"/c:123", true, true, false, false, false, true},
+      {"/p 123", false, false, false, false, true, false},
+      {"/p:123", false, false, false, false, true, false},
+      {"/a 1", true, false, false, false, false, true},
+      {"s", true, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("arguments \"") + c.arguments + "\"");
+    ResetHostState();
+    fs::remove(settings_);
+    fake_ = FakeHostPlatform();
+    fake_.folder = (root_ / "bin").string();
+    Run(c.arguments);
+    EXPECT_EQ(fake_.Has("mkdir C:\\vorel_temp"), c.prepares);
+    EXPECT_EQ(fake_.Has("dialog"), c.dialog);
+    EXPECT_EQ(fake_.Has("ShowCursor 0"), c.hides_cursor);
+    EXPECT_EQ(fake_.Has("load Orvane_S"), c.runs);
+    EXPECT_EQ(Settings().find("Width= 1280") != std::string::npos, c.runs);
+    EXPECT_EQ(fake_.Has("show Orvane_R"), c.preview);
+    if (c.preview) {
+      EXPECT_TRUE(fake_.Has("parent 123"));
+    }
+    EXPECT_EQ(fake_.ended, c.ends);
+    if (c.ends) {
+      EXPECT_EQ(fake_.log.back(), "end");
+    }
+    EXPECT_FALSE(fake_.Has(std::string("message Velmora: ") + velmora::host_text::kRendererMissing));
+  }
+}
+
+// Either mark ends the host silently, both look-ups are made, before anything else.
+TEST_F(MainTest, AnotherInstanceEndsSilently) {
+  const std::vector<std::set<std::string>> existing = {
+      {"Orvane_Main"}, {kDialogMark}, {"Orvane_Main", kDialogMark}};
+  for (const char* arguments : {"/s", "/p 123", "/c", ""}) {
+    for (const auto& windows : existing) {
+      SCOPED_TRACE(std::string("arguments \"") + arguments + "\", " + *windows.begin());
+      fake_ = FakeHostPlatform();
+      fake_.windows = windows;
+      Run(arguments);
+      const std::vector<std::string> expected = {"find Orvane_Main", "find " + kDialogMark, "end"};
+      EXPECT_EQ(fake_.log, expected);
+    }
+  }
+  // Other windows do not count.
+  fake_ = FakeHostPlatform();
+  fake_.folder = (root_ / "bin").string();
+  fake_.windows = {"Orvane_VC", "Velmora"};
+  Run("/s");
+  EXPECT_FALSE(fake_.ended);
+  EXPECT_TRUE(fake_.Has("load Orvane_S"));
+}
+
+TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
+  PlaceRenderer(false);
+  const std::string message = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  for (const char* arguments : {"/s", "/c", "", "/a 1", "s"}) {
+    SCOPED_TRACE(std::string("arguments \"") + arguments + "\"");
+    fake_ = FakeHostPlatform();
+    fake_.folder = (root_ / "bin").string();
+    Run(arguments);
+    const std::vector<std::string> tail(fake_.log.end() - 2, fake_.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{message, "end"}));
+    EXPECT_FALSE(fake_.Has("dialog"));
+    EXPECT_FALSE(fake_.Has("ShowCursor 0"));
+    EXPECT_TRUE(fake_.Has("mkdir C:\\vorel_temp"));
+  }
+  fake_ = FakeHostPlatform();
+  Run("/p 5");
+  EXPECT_FALSE(fake_.Has(message));
+  EXPECT_TRUE(fake_.Has("show Orvane_R"));
+}
+
+TEST_F(MainTest, RunSwitchSavesTheCursorCount) {
+  fake_.cursor_count_after_hide = -1;
+  Run("/s");
+  EXPECT_EQ(SavedCursorCount, -1);
+
+  ResetHostState();
+  fake_ = FakeHostPlatform();
+  fake_.folder = (root_ / "bin").string();
+  fake_.cursor_count_after_hide = -3;
+  Run("");
+  EXPECT_EQ(SavedCursorCount, 0);
+  EXPECT_FALSE(fake_.Has("ShowCursor 0"));
+}
+
+// The size reaches the file, in its number form, before the renderer can start.
+TEST_F(MainTest, ScreenSizeWrittenBeforeTheRunModeWindow) {
+  struct Case {
+    std::int32_t width_twips, height_twips, twips_per_pixel;
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {1280 * 15, 1024 * 15, 15, "Width= 1280", "Height= 1024"},
+      {1024 * 12, 768 * 12, 12, "Width= 1024", "Height= 768"},
+      {19214, 15359, 15, "Width= 1280", "Height= 1023"},  // quotient cut
+      {19200, 15360, 0, "Width= 0", "Height= 0"},         // no size: stays 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    fs::remove(settings_);
+    fake_ = FakeHostPlatform();
+    fake_.folder = (root_ / "bin").string();
+    fake_.screen_width_twips = c.width_twips;
+    fake_.screen_height_twips = c.height_twips;
+    fake_.twips_per_pixel = c.twips_per_pixel;
+    std::string at_load;
+    fake_.on_load_run_mode = [&] { at_load = Settings(); };
+    Run("/s");
+    EXPECT_NE(at_load.find("[Settings]"), std::string::npos) << at_load;
+    EXPECT_NE(at_load.find(std::string(c.width) + "\r\n"), std::string::npos) << at_load;
+    EXPECT_NE(at_load.find(std::string(c.height) + "\r\n"), std::string::npos) << at_load;
+  }
+}
+
+// The music settings are loaded before the run-mode window, from the host's folder.
+TEST_F(MainTest, SettingsLoadedBeforeTheRunModeWindow) {
+  const std::string music = (root_ / "song.mp3").string();
+  std::ofstream(music) << "ID3";
+  std::ofstream(settings_, std::ios::binary)
+      << "[Settings]\r\nBGM\x8B\xE6\x95\xAA= 2\r\nBGM\xCC\xA7\xB2\xD9=" << music << "\r\n";
+  std::int16_t kind_at_load = -99;
+  fake_.on_load_run_mode = [&] { kind_at_load = BgmKind; };
+  Run("");
+  EXPECT_EQ(kind_at_load, 2);
+  EXPECT_EQ(BgmFile, music);
+}
+
+}  // namespace
