@@ -17,11 +17,9 @@ std::int32_t MciSend(const std::string& command, std::string& reply) {
   }
   ApiResult = SendMciCommand(command, MciReplyBuffer, kMciReplyBufferLength);
   if (ApiResult != 0) {
-    std::array<char, kMciErrorBufferLength> text;
-    MciErrorBuffer.Bytes().copy(text.data(), text.size());
-    const std::int32_t found =
-        MusicPlatformInUse().mciGetErrorStringA(ApiResult, text.data(), kMciErrorBufferLength);
-    MciErrorBuffer.Store(std::string_view(text.data(), text.size()));
+    const std::int32_t found = PassBuffer(MciErrorBuffer, [](char* text) {
+      return MusicPlatformInUse().mciGetErrorStringA(ApiResult, text, kMciErrorBufferLength);
+    });
     if (found == 0) {
       reply = kMciNoErrorText;
     } else {

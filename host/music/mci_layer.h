@@ -12,7 +12,7 @@
 #include "common/code_page.h"
 #include "host/music/music_platform.h"
 
-// A text that holds a reply from the device has no end: the layer refuses to guess one.
+// A reply buffer without a NUL: its text has no end, so it cannot be read.
 class MciBufferError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -54,18 +54,25 @@ class FixedText {
   std::array<char, N> bytes_;
 };
 
+// Hands a copy of the buffer's bytes to a platform call that may write into it (as the A entry
+// points get their own copy of a text) and stores what comes back. Returns the call's result.
+template <std::size_t N, typename Call>
+auto PassBuffer(FixedText<N>& buffer, Call call) {
+  std::array<char, N> passed;
+  buffer.Bytes().copy(passed.data(), N);
+  const auto result = call(passed.data());
+  buffer.Store(std::string_view(passed.data(), N));
+  return result;
+}
+
 // Sends command through mciSendStringA with buffer as the reply buffer and reply_size (at most N)
-// as its size: the buffer's bytes go to the device and come back into it. Returns the MCI result.
+// as its size. Returns the MCI result.
 template <std::size_t N>
 std::int32_t SendMciCommand(const std::string& command, FixedText<N>& buffer,
                             std::uint32_t reply_size) {
-  std::array<char, N> passed;
-  const std::string_view before = buffer.Bytes();
-  before.copy(passed.data(), N);
-  const std::int32_t result =
-      MusicPlatformInUse().mciSendStringA(command.c_str(), passed.data(), reply_size);
-  buffer.Store(std::string_view(passed.data(), N));
-  return result;
+  return PassBuffer(buffer, [&](char* reply) {
+    return MusicPlatformInUse().mciSendStringA(command.c_str(), reply, reply_size);
+  });
 }
 // The same without a reply buffer (reply size 0).
 std::int32_t SendMciCommand(const std::string& command);
