@@ -1,0 +1,169 @@
+#include "host/win32/forms.h"
+
+#include "host/settings_file.h"
+
+namespace forms {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"Velmora_Form";
+int live_forms = 0;
+
+std::int32_t PixelsPerInch(int axis) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, axis);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+void RegisterFormClass(HINSTANCE instance) {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;  // replaced per window on creation
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+  registered = true;
+}
+
+}  // namespace
+
+std::wstring Utf16(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring text(static_cast<size_t>(n - 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
+  return text;
+}
+
+std::string Utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string out(static_cast<size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string CommandArguments() {
+  const wchar_t* p = GetCommandLineW();
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p == L'"') ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  return Utf8(p);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return FolderOf(path);
+}
+
+void EndProgram() { ExitProcess(0); }
+
+std::int32_t TwipsPerPixelX() { return 1440 / PixelsPerInch(LOGPIXELSX); }
+std::int32_t TwipsPerPixelY() { return 1440 / PixelsPerInch(LOGPIXELSY); }
+std::int32_t ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
+std::int32_t ScreenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
+
+Timer::Timer(Form& form, UINT_PTR id, UINT interval, bool enabled)
+    : form_(form), id_(id), interval_(interval) {
+  SetEnabled(enabled);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (enabled)
+    SetTimer(form_.Handle(), id_, interval_, nullptr);
+  else
+    KillTimer(form_.Handle(), id_);
+}
+
+Form::~Form() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  if (background_ != nullptr) DeleteObject(background_);
+}
+
+bool Form::Create(const char* caption_utf8, COLORREF background) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterFormClass(instance);
+  background_ = CreateSolidBrush(background);
+  // A top-level window that is neither child nor popup always gets a caption: take it off after
+  // creation, so that the style holds no border bits and a child bit can be added to it later.
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, Utf16(caption_utf8).c_str(),
+                          WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  if (hwnd_ == nullptr) return false;
+  ++live_forms;
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Form::WindowProc));
+  const LONG style = GetWindowLongW(hwnd_, GWL_STYLE);
+  SetWindowLongW(hwnd_, GWL_STYLE, style & ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                                             WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return true;
+}
+
+void Form::Show() { ShowWindow(hwnd_, SW_SHOW); }
+
+void Form::MoveTwips(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  const std::int32_t tx = TwipsPerPixelX();
+  const std::int32_t ty = TwipsPerPixelY();
+  MoveWindow(hwnd_, left / tx, top / ty, width / tx, height / ty, TRUE);
+}
+
+void Form::PaintAll(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  FillRect(dc, &client, background_);
+  OnPaint(dc);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return form->Handle(message, wparam, lparam);
+}
+
+LRESULT Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_TIMER:
+      OnTimer(wparam);
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_QUERYENDSESSION:
+      OnQueryEndSession();
+      return TRUE;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT paints every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      PaintAll(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintAll(reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_NCDESTROY: {
+      HWND gone = hwnd_;
+      hwnd_ = nullptr;
+      SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+      if (--live_forms == 0) PostQuitMessage(0);
+      return DefWindowProcW(gone, message, wparam, lparam);
+    }
+    default:
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+}
+
+}  // namespace forms

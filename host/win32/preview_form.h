@@ -1,0 +1,26 @@
+// Orvane_R on Windows: the preview window, black, with the still drawn by its picture Img_Prev at
+// its natural size at Img_Prev's top-left corner, clipped to Img_Prev.
+#pragma once
+
+#include "host/host_platform.h"
+#include "host/win32/forms.h"
+
+class PreviewForm final : public forms::Form {
+ public:
+  explicit PreviewForm(HostPlatform& platform) : platform_(platform) {}
+  ~PreviewForm() override;
+
+  bool Load();
+  // Img_Prev's position and size in pixels.
+  void PlaceImage(int left, int top, int width, int height);
+
+ private:
+  void OnClose() override;
+  void OnPaint(HDC dc) override;
+
+  HostPlatform& platform_;
+  HBITMAP still_ = nullptr;
+  int still_width_ = 0;
+  int still_height_ = 0;
+  RECT image_ = {0, 0, 0, 0};
+};

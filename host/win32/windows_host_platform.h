@@ -1,0 +1,63 @@
+// The host's platform on Windows: the real calls behind HostPlatform, and the two forms it loads,
+// the run-mode window Orvane_S and the preview window Orvane_R.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "host/host_platform.h"
+
+class RunModeForm;
+class PreviewForm;
+
+class WindowsHostPlatform final : public HostPlatform {
+ public:
+  WindowsHostPlatform();
+  ~WindowsHostPlatform() override;
+
+  std::string CommandArguments() override;
+  std::string ProgramFolder() override;
+  void EndProgram() override;
+
+  bool TopLevelWindowExists(const char* title_utf8) override;
+  std::int32_t ShowCursor(std::int32_t show) override;
+  void MessageBoxOk(const char* text_utf8, const char* caption_utf8) override;
+  void CreateFolder(const std::string& path) override;
+  std::int32_t ScreenWidthTwips() override;
+  std::int32_t ScreenHeightTwips() override;
+  std::int32_t TwipsPerPixelX() override;
+  std::int32_t TwipsPerPixelY() override;
+  void ShowSettingsDialog() override;
+  void LoadRunModeWindow() override;
+
+  bool TimerEnabled(RunTimer timer) override;
+  void SetTimerEnabled(RunTimer timer, bool enabled) override;
+  ProcessId StartProcess(const std::string& path) override;
+  bool ProcessEnded(ProcessId process) override;
+  std::int64_t Milliseconds() override;
+
+  bool GetWindowRect(std::int32_t window, PixelRect& rect) override;
+  void LoadPreviewWindow() override;
+  std::int32_t GetPreviewStyle() override;
+  std::int32_t SetPreviewStyle(std::int32_t style) override;
+  std::int32_t SetPreviewParent(std::int32_t parent) override;
+  void MovePreviewWindow(std::int32_t left, std::int32_t top, std::int32_t width,
+                         std::int32_t height) override;
+  void PlacePreviewImage(std::int32_t left, std::int32_t top, std::int32_t width,
+                         std::int32_t height) override;
+  void ShowPreviewWindow() override;
+  std::int32_t PostCloseToPreview() override;
+
+  // The preview window once loaded (for a test program that paints it into a bitmap).
+  HWND PreviewHandle() const;
+
+ private:
+  std::unique_ptr<RunModeForm> run_mode_;
+  std::unique_ptr<PreviewForm> preview_;
+};
+
+// A window handle written as a 32-bit number, as the preview switch passes it.
+inline HWND HandleFromNumber(std::int32_t number) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(number));
+}
