@@ -109,8 +109,12 @@ def test_viewport_follows_wm_size():
     time.sleep(0.5)
     after = h.screenshot()
     h.check(lit_share(after, (0, 384, 512, 768)) > 0.01, f"lower left quarter empty ({after.filename})")
-    h.check_equal(lit_share(after, (0, 0, 1024, 384)), 0.0, f"lit share of the upper half ({after.filename})")
-    h.check_equal(lit_share(after, (512, 384, 1024, 768)), 0.0, f"lit share right of it ({after.filename})")
+    # Wide points are not cut at the viewport's edge: leave them a few pixels.
+    margin = 4
+    h.check_equal(lit_share(after, (0, 0, 1024, 384 - margin)), 0.0,
+                  f"lit share of the upper half ({after.filename})")
+    h.check_equal(lit_share(after, (512 + margin, 384, 1024, 768)), 0.0,
+                  f"lit share right of it ({after.filename})")
     h.driver("post", w["hwnd"], 0x0005, 0, 1024)  # height 0
     time.sleep(0.3)
     h.check(prog.running(), "the renderer ended after WM_SIZE with height 0")
