@@ -147,15 +147,15 @@ class DialogWindow final : public SettingsDialogView {
   void RunModal();
 
   // SettingsDialogView
-  double ScreenWidthTwips() override { return GetSystemMetrics(SM_CXSCREEN) * tpp_x_; }
-  double ScreenHeightTwips() override { return GetSystemMetrics(SM_CYSCREEN) * tpp_y_; }
+  double ScreenWidthTwips() override { return double(GetSystemMetrics(SM_CXSCREEN)) * tpp_x_; }
+  double ScreenHeightTwips() override { return double(GetSystemMetrics(SM_CYSCREEN)) * tpp_y_; }
   double WindowWidthTwips() override {
     const ScreenRect r = GetWindowRect();
-    return (r.right - r.left) * tpp_x_;
+    return double(r.right - r.left) * tpp_x_;
   }
   double WindowHeightTwips() override {
     const ScreenRect r = GetWindowRect();
-    return (r.bottom - r.top) * tpp_y_;
+    return double(r.bottom - r.top) * tpp_y_;
   }
   void MoveWindowTwips(std::int32_t left, std::int32_t top) override {
     SetWindowPos(window_, nullptr, PixelsX(left), PixelsY(top), 0, 0,
@@ -262,15 +262,15 @@ class DialogWindow final : public SettingsDialogView {
     RECT r = {PixelsX(t.x), PixelsY(t.y), PixelsX(t.x) + PixelsX(t.w), PixelsY(t.y) + PixelsY(t.h)};
     SendMessageW(panel_, kSetOutline, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
   }
-  int PixelsX(int twips) const { return static_cast<int>(std::lround(twips / tpp_x_)); }
-  int PixelsY(int twips) const { return static_cast<int>(std::lround(twips / tpp_y_)); }
+  int PixelsX(int twips) const { return static_cast<int>(std::lround(double(twips) / tpp_x_)); }
+  int PixelsY(int twips) const { return static_cast<int>(std::lround(double(twips) / tpp_y_)); }
 
   HINSTANCE instance_;
   SettingsDialog dialog_;
   HWND owner_ = nullptr;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
-  double tpp_x_ = 15, tpp_y_ = 15;  // twips per pixel
+  int tpp_x_ = 15, tpp_y_ = 15;  // twips per pixel
   int dpi_y_ = 96;
   HFONT font_ = nullptr;        // buttons and labels
   HFONT combo_font_ = nullptr;  // the dialog's default font
@@ -299,8 +299,9 @@ bool DialogWindow::Create() {
   const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
   dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  if (dpi_x > 0) tpp_x_ = 1440.0 / dpi_x;
-  if (dpi_y_ > 0) tpp_y_ = 1440.0 / dpi_y_; else dpi_y_ = 96;
+  // Whole twips per pixel, as the rest of the host counts them (15 at 96 dots per inch).
+  if (dpi_x > 0) tpp_x_ = 1440 / dpi_x;
+  if (dpi_y_ > 0) tpp_y_ = 1440 / dpi_y_; else dpi_y_ = 96;
 
   font_ = JapaneseFont(9.75, dpi_y_);
   combo_font_ = JapaneseFont(9.0, dpi_y_);

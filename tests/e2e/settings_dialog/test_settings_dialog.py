@@ -9,7 +9,7 @@ import harness as h
 import sound
 
 CAPTION = "\u25a0Velmora\u25a0"
-HOST = os.environ.get("VELMORA_DIALOG_HOST", "Velmora.scr")
+HOST = "Velmora.scr"
 TPP = 15  # twips per pixel at 96 dpi
 CHOOSER_TITLE = "\uff8c\uff67\uff72\uff99\u3092\u958b\u304f"  # "ﾌｧｲﾙを開く"
 MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
