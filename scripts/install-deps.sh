@@ -11,6 +11,7 @@ packages=(
   libosmesa6-dev libglu1-mesa-dev libstb-dev clang libclang-rt-14-dev
   # run and test under Wine on a virtual display
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
+  libx11-dev libxfixes-dev
   locales fonts-ipafont-gothic python3 python3-pil
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -1,6 +1,7 @@
 """The settings dialog: Velmora.scr /c under Wine, worked with the test driver like a person would.
 The layout is checked in pixels at the display's 96 dots per inch (15 twips a pixel)."""
 
+import json
 import os
 import subprocess
 import time
@@ -14,6 +15,7 @@ TPP = 15  # twips per pixel at 96 dpi
 CHOOSER_TITLE = "\uff8c\uff67\uff72\uff99\u3092\u958b\u304f"  # "ﾌｧｲﾙを開く"
 MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
 SCREENSHOT = os.path.join(h.STATE_DIR, "logs", "settings-dialog.png")
+CURSOR_IMAGE = os.path.abspath("velmora_cursor_image")  # built beside this test's CTest folder
 
 SET, CANCEL, FILE_BUTTON = "\u8a2d\u5b9a", "\uff77\uff6c\uff9d\uff7e\uff99", "..."
 KIND_LABELS = ["\u306a\u3057", "\u97f3\u697dCD", "MP3\u3001WAV"]  # なし, 音楽CD, MP3、WAV
@@ -341,6 +343,31 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
             reg_run(["reg", "delete", key, "/ve", "/f"])
         else:
             reg_set(key, old)
+
+
+def pointer_at(x, y):
+    """The pointer the display shows at the screen point: (hot spot, size)."""
+    env = dict(os.environ, DISPLAY=h.load_state()["display"])
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=env,
+                   capture_output=True)
+    time.sleep(0.3)
+    r = subprocess.run([CURSOR_IMAGE], capture_output=True, env=env, timeout=10)
+    h.check(r.returncode == 0, "the display's pointer could not be read")
+    found = json.loads(r.stdout)
+    return tuple(found["hotspot"]), tuple(found["size"])
+
+
+def test_the_pointer_is_the_pointing_hand_over_the_banner_only():
+    h.write_settings(settings_text(0, 0, ""))
+    prog, d = open_dialog()
+    hand = ((12, 1), (32, 32))
+    for what in ("banner 0", "banner 1"):
+        r = d[what]["rect"]
+        h.check_equal(pointer_at(r[0] + 30, r[1] + 20), hand, f"pointer over {what}")
+    for what in (SET, KIND_LABELS[1], "panel"):
+        r = d[what]["rect"]
+        h.check(pointer_at(r[0] + 3, r[1] + 3) != hand, f"the arrow, not the hand, over {what}")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
 def home_page_url():
