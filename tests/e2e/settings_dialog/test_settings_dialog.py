@@ -107,7 +107,8 @@ class Dialog:
 
 
 def open_dialog(extra_env=None):
-    prog = h.start(HOST, ["/c"], extra_env=extra_env)
+    # Wine's DrawAnimatedRects draws nothing here, but notes each call on its "fixme" channel.
+    prog = h.start(HOST, ["/c"], extra_env=extra_env, debug="-all,fixme+graphics")
     try:
         window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
     except h.TestFailure as e:
@@ -120,6 +121,15 @@ def close_and_wait(prog, how, dialog):
     how(dialog)
     h.wait_gone(title=CAPTION, timeout=10)
     h.check_equal(prog.wait(10), 0, "exit code of the host after the dialog")
+    h.check_equal(animated_windows(prog), [int(dialog.hwnd, 16)] * 2,
+                  "caption animations (opening, closing) of the dialog's window")
+
+
+def animated_windows(prog):
+    """The window of each DrawAnimatedRects call the program made, in order."""
+    marker = ":fixme:graphics:DrawAnimatedRects ("
+    return [int(line.split(marker, 1)[1].split(",", 1)[0], 16)
+            for line in prog.stderr().splitlines() if marker in line]
 
 
 def offset(control, parent):
