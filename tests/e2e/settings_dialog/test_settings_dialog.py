@@ -154,6 +154,11 @@ def test_configure_opens_the_dialog_with_its_controls_in_place():
     h.check(style & 0x00080000 and not style & 0x00040000, "close box and a fixed border")
     h.check(not style & 0x00030000, "no minimise or maximise box")
     h.check(not int(w["exstyle"], 16) & 0x00040000, "not an app window of the taskbar")
+    width, height = w["rect"][2] - w["rect"][0], w["rect"][3] - w["rect"][1]
+    screen = h.SCREEN_SIZE
+    h.check_equal(w["rect"][:2], [round((screen[0] - width) * TPP // 2 / TPP),
+                                  round((screen[1] - height) * TPP // 3 / TPP)],
+                  "placement: centred across, a third of the free height above")
 
     for what, at, size in ON_DIALOG:
         c = d[what]
@@ -195,6 +200,27 @@ def test_configure_opens_the_dialog_with_its_controls_in_place():
     h.check(0x60 <= shadow[0] < 0xE0 and shadow[0] == shadow[1] == shadow[2],
             f"a grey shadow in the panel's right margin, got {shadow}")
     close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_the_layout_follows_the_screen_dpi():
+    key = "HKCU\\Control Panel\\Desktop"
+    h.check(reg_run(["reg", "query", key, "/v", "LogPixels"]).returncode != 0,
+            "the test prefix starts at the default 96 dpi")
+    reg_run(["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "120", "/f"])
+    try:
+        h.write_settings(settings_text(0, 0, ""))
+        prog, d = open_dialog()
+        tpp = 12  # twips per pixel at 120 dpi
+        scaled = lambda twips: tuple(round(t / tpp + 1e-9) for t in twips)  # noqa: E731
+        h.check_equal(d.window["client"][2:], list(scaled((7455, 3990))), "client area at 120 dpi")
+        h.check_equal(offset(d[SET], d.window), scaled((2100, 2880)), "position of the set button")
+        h.check_equal(offset(d[FILE_BUTTON], d["panel"]), scaled((360, 1680)),
+                      "position of the file button in the panel")
+        r = d["file label"]["rect"]
+        h.check_equal((r[2] - r[0], r[3] - r[1]), scaled((5595, 495)), "size of the file label")
+        close_and_wait(prog, lambda d: d.click(CANCEL), d)
+    finally:
+        reg_run(["reg", "delete", key, "/v", "LogPixels", "/f"])
 
 
 def test_pressing_a_label_selects_like_its_picture():
