@@ -24,7 +24,7 @@ namespace text = velmora::dialog_text;
 using namespace dialog_controls;
 
 constexpr wchar_t kDialogClass[] = L"Orvane_P";
-constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // hidden owner: keeps the dialog off the taskbar
+constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // a hidden owner keeps it off the taskbar
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1Interval = 100;
 constexpr int kClientWidthTwips = 7455;
@@ -51,8 +51,22 @@ struct Twips {
   int x, y, w, h;
 };
 
-// Sh(0) of the "BGM" title, inside the panel.
-constexpr Twips kOutlineTwips = {300, 240, 1695, 315};
+// Where the controls sit, in twips: on the dialog's client area...
+constexpr Twips kGFXFrameX1 = {180, 180, 7155, 2595};
+constexpr Twips kCmd_Set = {2100, 2880, 1575, 495};
+constexpr Twips kCmd_Can = {3780, 2880, 1515, 495};
+constexpr Twips kPic_m[2] = {{180, 2880, 1845, 780}, {5400, 2880, 1845, 780}};
+constexpr Twips kLbl7 = {2160, 3480, 2475, 195};
+// ...and inside the panel GFXFrameX1.
+constexpr Twips kSh0 = {300, 240, 1695, 315};
+constexpr Twips kLbl15 = {300, 300, 1665, 195};
+constexpr Twips kImg_BGM[3] = {{420, 1080, 195, 195}, {420, 780, 195, 195}, {420, 1380, 195, 195}};
+constexpr Twips kLbl_BGM[3] = {{660, 1080, 330, 195}, {660, 780, 645, 195}, {660, 1380, 900, 195}};
+constexpr Twips kBGM_Repeat = {1440, 720, 615, 300};
+constexpr int kBGM_RepeatListTwips = 2400;  // the drop-down list below the closed box
+constexpr Twips kLbl14 = {2100, 780, 990, 195};
+constexpr Twips kCmd_File = {360, 1680, 675, 375};
+constexpr Twips kLbl_Fname = {1080, 1680, 5595, 495};
 
 std::wstring Wide(const std::string& s, UINT code_page) {
   if (s.empty()) return std::wstring();
@@ -172,7 +186,8 @@ class DialogWindow final : public SettingsDialogView {
   }
   void ShowSelectorPicture(int index, bool selected) override {
     HWND marker = Control(kImgBgm0 + index);
-    SendMessageW(marker, kSetPicture, 0, reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
+    SendMessageW(marker, kSetPicture, 0,
+                 reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
     SetWindowTextW(marker, Utf16(selected ? text::kMarkerOn : text::kMarkerOff).c_str());
   }
   void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kBgmRepeat), enabled); }
@@ -278,7 +293,7 @@ class DialogWindow final : public SettingsDialogView {
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
   HCURSOR hand_ = nullptr;
-  Twips shape_twips_[2] = {kOutlineTwips, kOutlineTwips};
+  Twips shape_twips_[2] = {kSh0, kSh0};
   bool closing_ = false;
   bool done_ = false;
 };
@@ -306,16 +321,18 @@ bool DialogWindow::Create() {
   font_ = JapaneseFont(9.75, dpi_y_);
   combo_font_ = JapaneseFont(9.0, dpi_y_);
   background_ = CreateSolidBrush(kDialogBackground);
-  marker_off_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MARKER_OFF), IMAGE_BITMAP, 0, 0, 0));
-  marker_on_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MARKER_ON), IMAGE_BITMAP, 0, 0, 0));
+  auto image = [this](int id, UINT type, int w, int h) {
+    return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
+  };
+  marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF, IMAGE_BITMAP, 0, 0));
+  marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON, IMAGE_BITMAP, 0, 0));
   for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, n);
-  hand_ = static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_POINTING_HAND), IMAGE_CURSOR, 0, 0, 0));
+  hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
   dialog_controls::Register(instance_);
-  HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON, 32, 32, 0));
-  HICON small_icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
+  HICON icon = static_cast<HICON>(image(IDI_VELMORA, IMAGE_ICON, 32, 32));
+  HICON small_icon = static_cast<HICON>(
+      image(IDI_VELMORA, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Proc;
@@ -362,35 +379,37 @@ HWND DialogWindow::Add(HWND parent, const wchar_t* cls, const std::wstring& capt
 
 void DialogWindow::CreateControls() {
   panel_ = Add(window_, kFramedPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, kPanel,
-               {180, 180, 7155, 2595}, WS_EX_CONTROLPARENT);
+               kGFXFrameX1, WS_EX_CONTROLPARENT);
   SendOutline(0);
 
-  // Inside the panel, top to bottom.
-  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, {300, 300, 1665, 195});
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, {420, 780, 195, 195});
-  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, {660, 780, 645, 195});
-  HWND repeat = Add(panel_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
-                    {1440, 720, 615, 300 + 2400});
+  // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
+  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, kLbl15);
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, kImg_BGM[1]);
+  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, kLbl_BGM[1]);
+  Twips repeat_with_list = kBGM_Repeat;
+  repeat_with_list.h += kBGM_RepeatListTwips;
+  HWND repeat = Add(panel_, L"COMBOBOX", L"",
+                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
+                    repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, {2100, 780, 990, 195});
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, {420, 1080, 195, 195});
-  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, {660, 1080, 330, 195});
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 2, {420, 1380, 195, 195});
-  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kLblBgm0 + 2, {660, 1380, 900, 195});
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kCmdFile, {360, 1680, 675, 375});
-  Add(panel_, kLabelClass, L"", 0, kLblFname, {1080, 1680, 5595, 495}, WS_EX_STATICEDGE);
+  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, kLbl14);
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, kImg_BGM[0]);
+  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, kLbl_BGM[0]);
+  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 2, kImg_BGM[2]);
+  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kLblBgm0 + 2, kLbl_BGM[2]);
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kCmdFile, kCmd_File);
+  Add(panel_, kLabelClass, L"", 0, kLblFname, kLbl_Fname, WS_EX_STATICEDGE);
 
   // On the dialog itself.
-  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kCmdSet, {2100, 2880, 1575, 495});
-  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCmdCan, {3780, 2880, 1515, 495});
-  for (int i = 0; i < 2; ++i) {
-    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kPicM0 + i,
-                   {i == 0 ? 180 : 5400, 2880, 1845, 780});
+  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kCmdSet, kCmd_Set);
+  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCmdCan, kCmd_Can);
+  for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kPicM0 + i, kPic_m[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));
   }
-  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kLblCredit, {2160, 3480, 2475, 195});
+  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kLblCredit, kLbl7);
 
   EnableTimer1(true);  // Timer1 runs from the start
 }
@@ -496,7 +515,7 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
 }
 
 void DialogWindow::FitRepeatBox() {
-  // The closed box is 300 twips high (the height it was created with includes the drop-down list);
+  // The closed box is kBGM_Repeat.h high (the height it was created with includes the list);
   // its field follows the item height. Measured once the window has its final layout.
   HWND repeat = Control(kBgmRepeat);
   auto height = [repeat] {
@@ -504,7 +523,7 @@ void DialogWindow::FitRepeatBox() {
     ::GetWindowRect(repeat, &r);
     return static_cast<int>(r.bottom - r.top);
   };
-  const int wanted = PixelsY(300);
+  const int wanted = PixelsY(kBGM_Repeat.h);
   const LRESULT first = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) +
                         (wanted - height());
   for (LRESULT item = first; item > 0 && item > first - 6 && height() != wanted; --item) {
