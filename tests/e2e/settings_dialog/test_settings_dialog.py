@@ -337,9 +337,11 @@ def test_cancel_close_box_and_alt_f4_leave_the_file_as_it_was():
         h.check_equal(h.read_settings(), original, f"settings file after {name}")
 
 
-def banner_crop(window, shot):
+def banner_pixels(window, shot):
+    """Both banner boxes of a screenshot: one of them changes at every tick but the idle one."""
     ox, oy = window["client_origin"]
-    return shot.crop((ox + 12, oy + 192, ox + 132, oy + 242)).tobytes()
+    return b"".join(shot.crop((ox + x, oy + 192, ox + x + 120, oy + 242)).tobytes()
+                    for x in (12, 360))
 
 
 def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
@@ -357,9 +359,9 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
         prog, d = open_dialog()
         frames = []
         for _ in range(4):
-            frames.append(banner_crop(d.window, h.screenshot()))
+            frames.append(banner_pixels(d.window, h.screenshot()))
             time.sleep(0.1)
-        h.check(len(set(frames)) >= 2, "the left banner box changes between screenshots 0.1 s apart")
+        h.check(len(set(frames)) >= 2, "the banner changes between screenshots 0.1 s apart")
 
         for box in ("banner 0", "banner 1"):
             h.driver("click", d[box]["hwnd"], 20, 20)
@@ -370,7 +372,7 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
         h.check(h.find_window(title=CAPTION, cls="Orvane_P") is not None, "the dialog stays open")
         later = []
         for _ in range(4):
-            later.append(banner_crop(d.window, h.screenshot()))
+            later.append(banner_pixels(d.window, h.screenshot()))
             time.sleep(0.1)
         h.check(len(set(later)) >= 2, "the banner goes on after the click")
         close_and_wait(prog, lambda d: d.click(CANCEL), d)
