@@ -15,7 +15,7 @@ cmake -S . -B "$build/win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 cmake --build "$build/win" -j"$(nproc)"
 
 bin="$build/win/bin"
-program=(Velmora.dll)
+program=(Velmora.scr /s)  # the host in run mode: it starts the renderer and plays the music
 
 export WINEPREFIX="$build/wine-run"
 export WINEARCH=win64
@@ -58,6 +58,10 @@ else
   wine_pid=$!
   sleep 6
   import -window root "$shot"
+  # Escape in the renderer's window ends the renderer, and with it the host, as a person ends them.
+  renderer_window=$(xdotool search --name '^Orvane_VC$' 2>/dev/null | head -1 || true)
+  [ -n "$renderer_window" ] && xdotool windowfocus --sync "$renderer_window" key Escape || true
+  for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; sleep 0.1; done
   kill "$wine_pid" 2>/dev/null || true
   wait "$wine_pid" 2>/dev/null || true
   wineserver -w

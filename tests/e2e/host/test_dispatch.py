@@ -57,7 +57,7 @@ def test_missing_renderer_shows_the_message_box():
         box = h.wait_window(cls="#32770", timeout=10, visible=True)
         h.check_equal(box["title"], "Velmora", what + "caption")
         if arguments == ["/s"]:
-            shot = h.screenshot(os.path.join(h.STATE_DIR, "logs", "missing-renderer.png"))
+            shot = h.screenshot(os.path.join(h.STATE_DIR, "logs", f"missing-renderer {h.LOCALE}.png"))
             l, t, r, b = box["rect"]
             h.check(len(h.region_colours(shot, (l, t, r, b))) > 2, "the box is on screen")
         controls = [w for w in h.children(box["hwnd"]) if w["visible"]]
