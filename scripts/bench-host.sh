@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Host benchmarks under Wine (tests/e2e/host/bench_host.py): the host's CPU share in run mode, the
+# time from the renderer's window going to the host's exit, the time from the host's start to the
+# renderer's first frame; or, with --soak SECONDS, both processes' memory every 10 s.
+#   bash scripts/bench-host.sh [runs, default 5]
+#   bash scripts/bench-host.sh --soak 1800
+# Builds the Windows programs it needs in build/win, brings up a private Xvfb display and Wine
+# prefix in build/bench-host, and takes them down again at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+win=${VELMORA_WIN_BUILD:-$root/build/win}
+
+if [ ! -f "$win/CMakeCache.txt" ]; then
+  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$win" --target test_driver velmora_scr velmora_renderer -j"$(nproc)" >/dev/null
+
+export VELMORA_E2E_STATE_DIR=${VELMORA_BENCH_STATE_DIR:-$root/build/bench-host}
+export VELMORA_WIN_BIN=$win/bin
+export PYTHONPATH=$root/tests/e2e PYTHONDONTWRITEBYTECODE=1
+/usr/bin/python3 tests/e2e/env_up.py >/dev/null
+trap '/usr/bin/python3 tests/e2e/env_down.py >/dev/null' EXIT
+/usr/bin/python3 tests/e2e/host/bench_host.py "$@"

@@ -1,0 +1,170 @@
+"""Host benchmarks under Wine (not tests): run by scripts/bench-host.sh inside an environment
+brought up by tests/e2e/env_up.py.
+
+  bench_host.py [runs]          the host's CPU share over 10 s of run mode; the time from Escape
+                                (the renderer's window going) to the host's exit, over `runs` runs;
+                                the time from the host's start to the renderer's first frame
+  bench_host.py --soak SECONDS  both processes' memory every 10 s for SECONDS, and its growth
+"""
+
+import os
+import statistics
+import sys
+import time
+
+import harness as h
+
+
+
+def cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+def renderer_pid(run_id, timeout=15):
+    """The Linux pid of this run's Velmora.dll process."""
+    def find():
+        for name in os.listdir("/proc"):
+            if name.isdigit() and "Velmora.dll" in cmdline(name):
+                try:
+                    with open(f"/proc/{name}/environ", "rb") as f:
+                        if f"VELMORA_E2E_RUN={run_id}".encode() in f.read():
+                            return int(name)
+                except OSError:
+                    pass
+        return None
+    return h.wait_until(find, timeout, interval=0.02, what="the renderer process")
+
+
+def cpu_seconds(pid):
+    """Time the process's threads have run on a CPU (the scheduler's nanoseconds)."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def alive(pid):
+    """Running: not gone and not a zombie (the renderer is a child of the host's process)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def first_frame_seconds(started, vc):
+    """Polls the renderer's window until it shows the scene (many colours); seconds since start.
+    Resolution: one driver call, about 0.1 s."""
+    shot = os.path.join(h.STATE_DIR, "bench frame.bmp")
+    while time.time() - started < 30:
+        image = h.capture_window(vc["hwnd"], shot)
+        colours = image.getcolors(maxcolors=1 << 16)
+        if colours is None or len(colours) >= 10:
+            return time.time() - started
+    return float("nan")
+
+
+def start_run_mode():
+    h.remove_settings()
+    started = time.time()
+    prog = h.start("Velmora.scr", ["/s"])
+    vc = h.wait_window(title="Orvane_VC", timeout=20)
+    h.check("Velmora.scr" in cmdline(prog.pid), f"pid {prog.pid} is not the host: {cmdline(prog.pid)}")
+    return prog, vc, started
+
+
+def end_run_mode(prog, vc, renderer):
+    h.driver("key", vc["hwnd"], "ESCAPE")
+    pressed = time.time()
+    renderer_end = None
+    while prog.poll() is None and time.time() - pressed < 10:
+        if renderer_end is None and not alive(renderer):
+            renderer_end = time.time()
+        time.sleep(0.002)
+    host_end = time.time()
+    renderer_end = renderer_end or host_end
+    return host_end - pressed, host_end - renderer_end
+
+
+def bench(runs):
+    run_id = h.load_state()["run_id"]
+    print(f"cores: {os.cpu_count()}")
+
+    prog, vc, started = start_run_mode()
+    frame = first_frame_seconds(started, vc)
+    renderer = renderer_pid(run_id)
+    print(f"host process (pid {prog.pid})              : {cmdline(prog.pid)}")
+    time.sleep(1.0)
+    host_before, renderer_before, t0 = cpu_seconds(prog.pid), cpu_seconds(renderer), time.time()
+    time.sleep(10.0)
+    host_cpu = (cpu_seconds(prog.pid) - host_before) / (time.time() - t0)
+    renderer_cpu = (cpu_seconds(renderer) - renderer_before) / (time.time() - t0)
+    ends = [end_run_mode(prog, vc, renderer)]
+    print(f"host start to the renderer's first frame : {frame * 1000:7.0f} ms (±100 ms polling)")
+    print(f"host CPU over 10 s of run mode           : {host_cpu * 100:7.3f} % of a core "
+          f"(target <= 0.5 %; renderer {renderer_cpu * 100:.0f} %)")
+
+    for _ in range(runs - 1):
+        prog, vc, _ = start_run_mode()
+        renderer = renderer_pid(run_id)
+        time.sleep(0.3 + 0.5 * len(ends) / runs)  # spread Escape over the watch's 500 ms phase
+        ends.append(end_run_mode(prog, vc, renderer))
+    after_escape = [e[0] * 1000 for e in ends]
+    after_renderer = [e[1] * 1000 for e in ends]
+    print(f"Escape to host exit, {runs} runs            : median {statistics.median(after_escape):5.0f} ms, "
+          f"max {max(after_escape):5.0f} ms (target <= 550 ms)")
+    print(f"renderer process end to host exit        : median {statistics.median(after_renderer):5.0f} ms, "
+          f"max {max(after_renderer):5.0f} ms")
+
+
+def soak(seconds):
+    run_id = h.load_state()["run_id"]
+    prog, vc, _ = start_run_mode()
+    renderer = renderer_pid(run_id)
+    samples = []
+    began = time.time()
+    while True:
+        samples.append((time.time() - began, rss_kib(prog.pid), rss_kib(renderer)))
+        print(f"{samples[-1][0]:7.0f} s  host {samples[-1][1]:8d} KiB  renderer {samples[-1][2]:8d} KiB",
+              flush=True)
+        if time.time() - began >= seconds:
+            break
+        time.sleep(10.0)
+    h.check(prog.running(), "the host ended during the soak")
+    end_run_mode(prog, vc, renderer)
+    first, last = samples[min(1, len(samples) - 1)], samples[-1]  # after the first 10 s of warm-up
+    span_min = max((last[0] - first[0]) / 60, 1e-9)
+    for index, name in ((1, "host"), (2, "renderer")):
+        growth = last[index] - first[index]
+        print(f"{name:8s} growth from {first[0]:.0f} s to {last[0]:.0f} s: {growth:+d} KiB "
+              f"({growth / span_min:+.1f} KiB/min), peak {max(s[index] for s in samples)} KiB")
+
+
+def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--soak":
+        soak(float(sys.argv[2]))
+    else:
+        bench(int(sys.argv[1]) if len(sys.argv) > 1 else 5)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    finally:
+        h.stop_all()
