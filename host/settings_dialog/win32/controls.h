@@ -34,6 +34,10 @@ inline constexpr int kShadowDepth = 7;
 
 void Register(HINSTANCE instance);
 
+// Registers one of the controls' window classes: arrow pointer, no background brush, one
+// pointer-sized slot of window data for the control's state.
+void RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style);
+
 // The application-wide mouse pointer: null for the default (each control's own), else the cursor
 // shown over every window of the dialog.
 void SetAppPointer(HCURSOR cursor);

@@ -38,6 +38,18 @@ void PaintParentBackground(HWND child, HDC dc) {
   SetViewportOrgEx(dc, old.x, old.y, nullptr);
 }
 
+void RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 void RegisterPushButton(HINSTANCE instance);
 void RegisterFramedPanel(HINSTANCE instance);
 void RegisterLabel(HINSTANCE instance);

@@ -105,14 +105,7 @@ LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterFramedPanel(HINSTANCE instance) {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = PanelProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.lpszClassName = kFramedPanelClass;
-  RegisterClassExW(&wc);
+  RegisterControlClass(instance, kFramedPanelClass, PanelProc, 0);
 }
 
 }  // namespace dialog_controls

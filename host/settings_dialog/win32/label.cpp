@@ -177,15 +177,7 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterLabel(HINSTANCE instance) {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = LabelProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.lpszClassName = kLabelClass;
-  RegisterClassExW(&wc);
+  RegisterControlClass(instance, kLabelClass, LabelProc, CS_DBLCLKS);
 }
 
 }  // namespace dialog_controls

@@ -163,15 +163,7 @@ LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterPushButton(HINSTANCE instance) {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.lpszClassName = kPushButtonClass;
-  RegisterClassExW(&wc);
+  RegisterControlClass(instance, kPushButtonClass, ButtonProc, CS_DBLCLKS);
 }
 
 }  // namespace dialog_controls
