@@ -165,6 +165,7 @@ TEST_F(RunModeTest, RendererWatch) {
     window.Timer3Tick();
     EXPECT_EQ(fake_.ended, c.closes);
     if (c.closes) {
+      ASSERT_GE(fake_.log.size(), 3u);
       EXPECT_EQ(fake_.log.front(), "find Orvane_VC");
       EXPECT_EQ(fake_.log[1], "Timer3 off");
       EXPECT_EQ(fake_.log.back(), "end");

@@ -10,6 +10,7 @@ import harness as h
 import host_common as c
 
 WS_CHILD = 0x40000000
+WS_CAPTION, WS_THICKFRAME, WS_BORDER, WS_SYSMENU = 0xC00000, 0x40000, 0x800000, 0x80000
 STILL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets",
                      "preview_still.jpg")
 TOLERANCE = 3  # our decoder and PIL's may round a channel differently
@@ -33,6 +34,8 @@ def test_preview_is_a_child_covering_its_parent_and_goes_with_it():
         child = preview_child(parent["hwnd"])
         h.check_equal(int(child["parent"], 16), int(parent["hwnd"], 16), what + "parent")
         h.check(int(child["style"], 16) & WS_CHILD, what + "WS_CHILD in " + child["style"])
+        h.check_equal(int(child["style"], 16) & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_SYSMENU),
+                      0, what + "border bits")
         ox, oy = parent["client_origin"]
         h.check_equal(child["rect"], [ox, oy, ox + width, oy + height], what + "rectangle")
         h.check(child["visible"], what + "shown")

@@ -16,6 +16,8 @@ WAV = os.path.join(MUSIC, "tone loop.wav")
 BROKEN_MP3 = os.path.join(MUSIC, "not music.mp3")
 
 server = None
+WS_CAPTION, WS_THICKFRAME, WS_BORDER, WS_SYSMENU = 0xC00000, 0x40000, 0x800000, 0x80000
+WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x80, 0x40000
 
 
 def setup_module():
@@ -74,6 +76,12 @@ def test_no_arguments_leave_the_cursor_alone():
     prog = start_host([])
     vc = h.wait_window(title="Orvane_VC", timeout=15)
     host = h.wait_window(title="Orvane_Main", timeout=5)
+    # The run-mode window: hidden, without border or caption, off the taskbar.
+    h.check(not host["visible"], "the run-mode window is hidden")
+    h.check_equal(int(host["style"], 16) & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_SYSMENU), 0,
+                  "border bits of the run-mode window")
+    h.check(int(host["exstyle"], 16) & WS_EX_TOOLWINDOW and
+            not int(host["exstyle"], 16) & WS_EX_APPWINDOW, "the run-mode window is off the taskbar")
     h.driver("key", vc["hwnd"], "ESCAPE")
     h.check_equal(prog.wait(5), 0, "host exit code")
     h.check_equal(c.cursor_calls(prog, host["tid"]), [], "the host's cursor calls")
