@@ -78,6 +78,7 @@ Timer::Timer(Form& form, UINT_PTR id, UINT interval, bool enabled)
 }
 
 void Timer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;  // a running timer keeps its phase
   enabled_ = enabled;
   if (enabled)
     SetTimer(form_.Handle(), id_, interval_, nullptr);

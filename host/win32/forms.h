@@ -28,7 +28,8 @@ std::int32_t ScreenHeightTwips();
 
 class Form;
 
-// A message-loop timer of a form. Setting Enabled (again) starts a full interval.
+// A message-loop timer of a form. Enabling a stopped timer starts a full interval; enabling a
+// running one changes nothing.
 class Timer {
  public:
   Timer(Form& form, UINT_PTR id, UINT interval, bool enabled);
