@@ -71,6 +71,24 @@ def test_escape_stops_the_music_and_gives_the_cursor_back():
         h.check_equal(h.find_windows(title="Orvane_Main"), [], f"{name}: run-mode window left")
 
 
+def test_closed_by_the_system_the_host_ends_and_the_renderer_runs_on():
+    folder = c.bin_copy("closed host", renderer="stand_in")
+    music_settings(2, WAV)
+    with server.capture("closed host.raw") as cap:
+        prog = start_host(["/s"], folder, c.stand_in_env())
+        cap.wait_for_sound(timeout=10)
+        vc = h.wait_window(title="Orvane_VC", timeout=15)
+        host = h.wait_window(title="Orvane_Main", timeout=5)
+        h.driver("close", host["hwnd"])
+        h.check_equal(prog.wait(5), 0, "host exit code")
+        cap.mark()
+        cap.wait_for_silence(timeout=3)
+        h.check_equal(c.cursor_calls(prog, host["tid"]), [(0, -1), (-1, 0)], "cursor calls")
+        h.check(h.find_window(title="Orvane_VC") is not None, "the renderer runs on")
+        h.driver("key", vc["hwnd"], "ESCAPE")
+        h.wait_gone(title="Orvane_VC", timeout=5)
+
+
 def test_no_arguments_leave_the_cursor_alone():
     music_settings(0)
     prog = start_host([])
