@@ -18,4 +18,9 @@ cmake -S . -B build/native -DVELMORA_WIN_BIN="$root/build/win/bin" \
 cmake --build build/native -j"$jobs"
 
 cd build/native
-ctest --output-on-failure -j"$jobs"
+set +e
+ctest --output-on-failure -j"$jobs" 2>&1 | tee ctest.log
+status=${PIPESTATUS[0]}
+# CTest lists skipped tests after its summary; repeat the summary so that it is the last line.
+grep -E '^[0-9]+% tests passed' ctest.log | tail -n 1
+exit "$status"
