@@ -30,7 +30,8 @@ def setup_module():
         subprocess.run(["sox", WAV, MP3], check=True, capture_output=True)
         with open(BROKEN_MP3, "wb") as f:
             f.write(b"this is not an MP3 file\n" * 100)
-    server = sound.SoundServer("host_sound").start()
+    server = sound.SoundServer("host_sound")  # set first, so that a failed start is still stopped
+    server.start()
 
 
 def music_settings(kind, path=None):
