@@ -34,6 +34,21 @@ inline constexpr int kShadowDepth = 7;
 
 void Register(HINSTANCE instance);
 
+// A control's state lives in the one slot of its window data: made when the window is created and
+// freed when it is destroyed. Called first in a control's window procedure; null before creation
+// and once destroyed.
+template <class State>
+State* ControlState(HWND w, UINT msg) {
+  if (msg == WM_NCCREATE) SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(new State));
+  State* s = reinterpret_cast<State*>(GetWindowLongPtrW(w, 0));
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(w, 0, 0);
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
 // Registers one of the controls' window classes: arrow pointer, no background brush, one
 // pointer-sized slot of window data for the control's state.
 void RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style);

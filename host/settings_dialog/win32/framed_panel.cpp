@@ -62,15 +62,8 @@ void PaintPanel(HWND w, HDC dc) {
 }
 
 LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  PanelState* s = StateOf(w);
+  PanelState* s = ControlState<PanelState>(w, msg);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(new PanelState));
-      break;
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(w, 0, 0);
-      break;
     case kSetOutline:
       if (wp < 2) {
         s->outline[wp] = *reinterpret_cast<const RECT*>(lp);

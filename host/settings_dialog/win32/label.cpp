@@ -19,8 +19,6 @@ struct LabelState {
   bool tracking = false;
 };
 
-LabelState* StateOf(HWND w) { return reinterpret_cast<LabelState*>(GetWindowLongPtrW(w, 0)); }
-
 void Notify(HWND w, WORD code) {
   SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), code),
                reinterpret_cast<LPARAM>(w));
@@ -83,15 +81,8 @@ void PaintLabel(HWND w, const LabelState& s, HDC target) {
 }
 
 LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  LabelState* s = StateOf(w);
+  LabelState* s = ControlState<LabelState>(w, msg);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(new LabelState));
-      break;
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(w, 0, 0);
-      break;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
       FitToText(w, *s);

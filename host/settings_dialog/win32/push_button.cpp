@@ -15,8 +15,6 @@ struct ButtonState {
   bool tracking = false;  // the left button went down on us
 };
 
-ButtonState* StateOf(HWND w) { return reinterpret_cast<ButtonState*>(GetWindowLongPtrW(w, 0)); }
-
 // Tells the parent. The parent may destroy this button in its handler, so this comes last.
 void RaiseClick(HWND w) {
   if (!IsWindowEnabled(w)) return;
@@ -73,15 +71,8 @@ bool Inside(HWND w, LPARAM lp) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  ButtonState* s = StateOf(w);
+  ButtonState* s = ControlState<ButtonState>(w, msg);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(new ButtonState));
-      break;
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(w, 0, 0);
-      break;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
       if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
