@@ -38,6 +38,21 @@ unsigned int build_star_list(int extent, float clear) {
   return list;
 }
 
+namespace {
+
+// One vertex of the sphere at polar angle phi (from the top pole) and azimuth theta (from +Z
+// towards +X): its unit normal, texture coordinate and position.
+void sphere_vertex(double radius, double phi, double theta, double s, double t) {
+  const double nx = std::sin(phi) * std::sin(theta);
+  const double ny = std::cos(phi);
+  const double nz = std::sin(phi) * std::cos(theta);
+  glNormal3d(nx, ny, nz);
+  glTexCoord2d(s, t);
+  glVertex3d(radius * nx, radius * ny, radius * nz);
+}
+
+}  // namespace
+
 void draw_sphere(double radius, int slices, int stacks, double s_scale, double t_scale,
                  double s_offset, double t_offset) {
   if (stacks - 1 <= 0) return;
@@ -56,19 +71,8 @@ void draw_sphere(double radius, int slices, int stacks, double s_scale, double t
       const double theta = k * d_theta;
       const double s = s_offset + j * s_scale / slices;
 
-      const double lx = std::sin(phi1) * std::sin(theta);
-      const double ly = std::cos(phi1);
-      const double lz = std::sin(phi1) * std::cos(theta);
-      glNormal3d(lx, ly, lz);
-      glTexCoord2d(s, t1);
-      glVertex3d(radius * lx, radius * ly, radius * lz);
-
-      const double ux = std::sin(phi0) * std::sin(theta);
-      const double uy = std::cos(phi0);
-      const double uz = std::sin(phi0) * std::cos(theta);
-      glNormal3d(ux, uy, uz);
-      glTexCoord2d(s, t0);
-      glVertex3d(radius * ux, radius * uy, radius * uz);
+      sphere_vertex(radius, phi1, theta, s, t1);  // lower edge first
+      sphere_vertex(radius, phi0, theta, s, t0);
     }
     glEnd();
   }
