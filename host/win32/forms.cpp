@@ -8,13 +8,6 @@ namespace {
 constexpr wchar_t kFormClass[] = L"Velmora_Form";
 int live_forms = 0;
 
-std::int32_t PixelsPerInch(int axis) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, axis);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
 void RegisterFormClass(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return;
@@ -66,11 +59,6 @@ std::string ProgramFolder() {
 }
 
 void EndProgram() { ExitProcess(0); }
-
-std::int32_t TwipsPerPixelX() { return 1440 / PixelsPerInch(LOGPIXELSX); }
-std::int32_t TwipsPerPixelY() { return 1440 / PixelsPerInch(LOGPIXELSY); }
-std::int32_t ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
-std::int32_t ScreenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
 
 Timer::Timer(Form& form, UINT_PTR id, UINT interval, bool enabled)
     : form_(form), id_(id), interval_(interval) {

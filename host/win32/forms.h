@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/win32/screen_twips.h"
+
 namespace forms {
 
 std::wstring Utf16(const char* utf8);
@@ -19,12 +21,6 @@ std::string CommandArguments();
 std::string ProgramFolder();
 // Stops the program at once: loaded forms are destroyed without their handlers running.
 [[noreturn]] void EndProgram();
-
-// The primary screen's twips per pixel (1440 / dots per inch) and its size in twips.
-std::int32_t TwipsPerPixelX();
-std::int32_t TwipsPerPixelY();
-std::int32_t ScreenWidthTwips();
-std::int32_t ScreenHeightTwips();
 
 class Form;
 

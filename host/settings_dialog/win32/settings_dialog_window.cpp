@@ -17,6 +17,7 @@
 #include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 #include "host/settings_file.h"
+#include "host/win32/screen_twips.h"
 
 namespace {
 
@@ -161,8 +162,8 @@ class DialogWindow final : public SettingsDialogView {
   void RunModal();
 
   // SettingsDialogView
-  double ScreenWidthTwips() override { return double(GetSystemMetrics(SM_CXSCREEN)) * tpp_x_; }
-  double ScreenHeightTwips() override { return double(GetSystemMetrics(SM_CYSCREEN)) * tpp_y_; }
+  double ScreenWidthTwips() override { return forms::ScreenWidthTwips(); }
+  double ScreenHeightTwips() override { return forms::ScreenHeightTwips(); }
   double WindowWidthTwips() override {
     const ScreenRect r = GetWindowRect();
     return double(r.right - r.left) * tpp_x_;
@@ -310,13 +311,10 @@ DialogWindow::~DialogWindow() {
 }
 
 bool DialogWindow::Create() {
-  HDC screen = GetDC(nullptr);
-  const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
-  dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
   // Whole twips per pixel, as the rest of the host counts them (15 at 96 dots per inch).
-  if (dpi_x > 0) tpp_x_ = 1440 / dpi_x;
-  if (dpi_y_ > 0) tpp_y_ = 1440 / dpi_y_; else dpi_y_ = 96;
+  tpp_x_ = forms::TwipsPerPixelX();
+  tpp_y_ = forms::TwipsPerPixelY();
+  dpi_y_ = forms::PixelsPerInchY();
 
   font_ = JapaneseFont(9.75, dpi_y_);
   combo_font_ = JapaneseFont(9.0, dpi_y_);
