@@ -45,14 +45,21 @@ def test_without_settings_file_the_window_is_1024x768_borderless_at_the_origin()
     h.check(int(line.group(1)) > 0, f"pixel format index {line.group(1)}")
     h.check_equal(int(line.group(2)), h.driver("screen")[0]["bpp"], "BPP (the desktop's depth)")
 
-    time.sleep(0.5)  # some frames
-    screen = h.screenshot()
+    def white_in_window(screen):
+        return sum(n for n, c in screen.crop((0, 0, 1024, 768)).getcolors(1 << 24) if c == WHITE)
+
+    # The first frames of a freshly started renderer can take a moment to reach the screen.
+    shots = []
+    def covered():
+        shots.append(h.screenshot())
+        return white_in_window(shots[-1]) < 1024 * 768 // 100
+    try:
+        h.wait_until(covered, 5, interval=0.25, what="the window covering 0,0-1024,768")
+    except h.TestFailure:
+        raise h.TestFailure(f"the window does not cover 0,0-1024,768 ({shots[-1].filename})")
+    screen = shots[-1]
     outside = h.region_colours(screen, (1024, 0, 1280, 1024)) | h.region_colours(screen, (0, 768, 1024, 1024))
     h.check_equal(outside, {WHITE}, f"screen outside the window ({screen.filename})")
-    window_part = screen.crop((0, 0, 1024, 768))
-    white = window_part.getcolors(1 << 24)
-    white_count = sum(n for n, c in white if c == WHITE)
-    h.check(white_count < 1024 * 768 // 100, f"the window does not cover 0,0-1024,768 ({screen.filename})")
     end_with_escape(prog, w)
 
 
