@@ -12,8 +12,9 @@
 #include <fstream>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -217,22 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
 class ProfileFile : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("profile_file_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test_files::MakeTestFolder("profile_file_test");
     path_ = (dir_ / "Velmora.ini").string();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  void put(const std::string& bytes) { test_files::WriteBytes(path_, bytes); }
+  std::string contents() const { return test_files::ReadBytes(path_); }
 
   fs::path dir_;
   std::string path_;

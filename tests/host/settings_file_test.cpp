@@ -2,15 +2,14 @@
 #include "host/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/settings_names.h"
 #include "host/host_state.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -24,24 +23,15 @@ class SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
     ResetHostState();
-    dir_ = fs::temp_directory_path() /
-           ("settings_file_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test_files::MakeTestFolder("settings_file_test");
     ini_ = (dir_ / "Velmora.ini").string();
     music_ = (dir_ / "song.mp3").string();
     std::ofstream(music_) << "ID3";
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void put(const std::string& bytes) { std::ofstream(ini_, std::ios::binary) << bytes; }
-  std::string contents() const {
-    std::ifstream in(ini_, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  void put(const std::string& bytes) { test_files::WriteBytes(ini_, bytes); }
+  std::string contents() const { return test_files::ReadBytes(ini_); }
   // A settings file with the three music values (each line left out when null).
   void put_music(const char* kind, const char* track, const std::string* file) {
     std::string text = "[Settings]\r\n";

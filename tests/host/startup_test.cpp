@@ -6,11 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "fake_host_platform.h"
 #include "host/host_state.h"
 #include "host/host_texts.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +22,7 @@ class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHostState();
-    root_ = fs::temp_directory_path() /
-            ("startup_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = test_files::MakeTestFolder("startup_test");
     fs::create_directories(root_ / "bin");
     fake_.folder = (root_ / "bin").string();
     settings_ = (root_ / "Velmora.ini").string();
@@ -41,10 +38,7 @@ class MainTest : public ::testing::Test {
     else
       fs::remove(path);
   }
-  std::string Settings() const {
-    std::ifstream in(settings_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Settings() const { return test_files::ReadBytes(settings_); }
   void Run(const std::string& arguments) {
     fake_.arguments = arguments;
     Main(fake_, settings_);
