@@ -1,31 +1,77 @@
 # Shared build rules: warnings as errors everywhere, and the one place that says what makes a
 # program one of ours on Windows.
 
+set(VELMORA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
 add_compile_options(-Wall -Wextra -Werror)
 
+# The version as people read it: "1.0" for 1.0.0, "1.0.2" for 1.0.2. Both trees see it through
+# velmora_version.h (the dialog's version line); the Windows programs' version records take the
+# numbers below.
+set(VELMORA_VERSION "${PROJECT_VERSION}")
+set(VELMORA_VERSION_SHOWN "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+if(PROJECT_VERSION_PATCH)
+  string(APPEND VELMORA_VERSION_SHOWN ".${PROJECT_VERSION_PATCH}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora_version.h.in
+  ${CMAKE_BINARY_DIR}/generated/velmora_version.h @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+
 if(WIN32)
   # Narrow (A) entry points are the ones the programs call by name; wide texts go through W calls
   # explicitly. Keep <windows.h> lean.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+  # Same sources, same bytes: no build folder in any object, and one time for everything the
+  # release holds (PE time stamps, zip and installer file times): the last commit's, unless
+  # SOURCE_DATE_EPOCH says otherwise.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>")
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(VELMORA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  else()
+    execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+      OUTPUT_VARIABLE VELMORA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT VELMORA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+      set(VELMORA_SOURCE_DATE_EPOCH 315532800)  # 1980-01-01, the earliest time a zip entry holds
+    endif()
+  endif()
 endif()
 
-# velmora_windows_program(<target> OUTPUT_NAME <file name> SOURCES ... [RESOURCES ...] [LIBS ...])
+# velmora_windows_program(<target> OUTPUT_NAME <file name> SOURCES ... [RESOURCES ...] [LIBS ...]
+#                          [DESCRIPTION <text> INTERNAL_NAME <name>])
 # A GUI program with the C and C++ runtimes linked in statically, so that a bare Windows needs no
 # DLL of ours, written under the given file name (for instance "Velmora.scr" or "Velmora.dll":
-# both are ordinary executables).
+# both are ordinary executables). Optimised builds are stripped. With a DESCRIPTION the program is
+# one we ship: it carries the version record (that description, the product name and version) and
+# the application manifest (run as the invoker, Windows 7 to 11, aware of the system DPI).
 function(velmora_windows_program target)
-  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;RESOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_NAME;DESCRIPTION;INTERNAL_NAME" "SOURCES;RESOURCES;LIBS" ${ARGN})
   add_executable(${target} WIN32 ${P_SOURCES} ${P_RESOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
+    "$<$<NOT:$<CONFIG:Debug>>:-s>")
+  # ld stamps the PE header with SOURCE_DATE_EPOCH.
+  set_target_properties(${target} PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VELMORA_SOURCE_DATE_EPOCH}")
   get_filename_component(stem "${P_OUTPUT_NAME}" NAME_WE)
   get_filename_component(ext "${P_OUTPUT_NAME}" EXT)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${stem}" SUFFIX "${ext}"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  if(P_DESCRIPTION)
+    set(version_numbers "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+    set(manifest "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+    configure_file(${VELMORA_CMAKE_DIR}/win32/program.manifest.in ${manifest} @ONLY)
+    configure_file(${VELMORA_CMAKE_DIR}/win32/program.rc.in
+      ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc)
+    set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc APPEND PROPERTY
+      OBJECT_DEPENDS ${manifest})
+  endif()
 endfunction()
 
 # velmora_windows_tool(<target> SOURCES ... [LIBS ...]): a test-side Windows program (driver,

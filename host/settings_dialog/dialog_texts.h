@@ -2,6 +2,8 @@
 // through the wide entry points, and hands the chooser's texts to the system in its code page).
 #pragma once
 
+#include "velmora_version.h"
+
 namespace velmora::dialog_text {
 
 inline constexpr char kCaption[] = "\u25A0Velmora\u25A0";      // "■Velmora■", also the single-instance mark
@@ -14,7 +16,7 @@ inline constexpr char kKindNone[] = "\u306A\u3057";            // "なし"
 inline constexpr char kKindCd[] = "\u97F3\u697DCD";            // "音楽CD"
 inline constexpr char kKindFile[] = "MP3\u3001WAV";            // "MP3、WAV"
 inline constexpr char kRepeatTrack[] = "\u66F2\u76EE\u3092\uFF98\uFF8B\uFF9F\uFF70\uFF84";  // "曲目をﾘﾋﾟｰﾄ"
-inline constexpr char kCredit[] = "Velmora  version 1.0";
+inline constexpr char kCredit[] = "Velmora  version " VELMORA_VERSION_SHOWN;  // "Velmora  version 1.0"
 
 // The open-file chooser: one filter and the title.
 inline constexpr char kFilterName[] = "BGM\uFF8C\uFF67\uFF72\uFF99 (MP3 WAV)";  // "BGMﾌｧｲﾙ (MP3 WAV)"

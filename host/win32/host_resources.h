@@ -1,4 +1,5 @@
 // Resource numbers of the host program's own resources.
 #pragma once
 
+#define IDS_SCREENSAVER_NAME 1  /* the name in the system's list of screensavers */
 #define IDR_PREVIEW_STILL 701 /* the preview still, a 152 x 112 JPEG */

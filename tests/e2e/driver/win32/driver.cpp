@@ -25,6 +25,14 @@
 //   hold                                          print {"ready": true}, then live until killed
 //   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
 //                                                 print it, live until it is closed or killed
+//   version FILE                                  the file's version record: fixed numbers, the
+//                                                 translations and the strings of the first one
+//   string FILE ID                                {"text": ...}: LoadString of the file's string ID
+//   manifest FILE                                 {"text", "dpi_aware", "run_level"}: its manifest
+//                                                 resource, read by the loader's activation context
+//   registry KEY                                  each value of HKCU\... or HKLM\... (64-bit view):
+//                                                 {"name", "type", "data"} (text or number)
+//   longpath PATH                                 {"path": ...}: GetLongPathName
 //
 // KEY is a name (ESCAPE, RETURN, SPACE, TAB, BACK, LEFT, UP, RIGHT, DOWN, F1..F12, A..Z, 0..9)
 // or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
@@ -236,6 +244,122 @@ WORD key_code(const std::wstring& name) {
 LPARAM key_lparam(WORD vk, bool up) {
   LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
   return 1 | scan | (up ? (LPARAM(1) << 30) | (LPARAM(1) << 31) : 0);
+}
+
+// ---- files, their resources, the registry ----
+
+std::wstring version_string(const std::vector<BYTE>& block, const wchar_t* translation,
+                            const wchar_t* name) {
+  std::wstring query = std::wstring(L"\\StringFileInfo\\") + translation + L"\\" + name;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || !length) return {};
+  return static_cast<const wchar_t*>(value);
+}
+
+std::string dotted(DWORD high, DWORD low) {
+  return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+         std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+}
+
+int print_version(const std::wstring& file) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (!size) return fail(1, "no version record in " + utf8(file));
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return fail(1, "GetFileVersionInfo failed");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length))
+    return fail(1, "no fixed version numbers");
+  struct Translation { WORD language, code_page; }* translations = nullptr;
+  VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                 &length);
+  std::string out = "{\"file_version\": \"" + dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS) +
+                    "\", \"product_version\": \"" +
+                    dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS) + "\", \"translations\": [";
+  wchar_t first[16] = L"";
+  for (UINT i = 0; translations && i < length / sizeof(Translation); ++i) {
+    wchar_t code[16];
+    std::swprintf(code, 16, L"%04x%04x", translations[i].language, translations[i].code_page);
+    if (i == 0) std::wcscpy(first, code);
+    out += (i ? ", " : "") + json_string(code);
+  }
+  out += "], \"strings\": {";
+  const wchar_t* names[] = {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
+                            L"ProductName", L"ProductVersion"};
+  for (const wchar_t* name : names)
+    out += (name == names[0] ? "" : ", ") + json_string(name) + ": " +
+           json_string(version_string(block, first, name));
+  emit(out + "}}");
+  return 0;
+}
+
+int print_string(const std::wstring& file, UINT id) {
+  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return fail(1, "cannot load " + utf8(file) + " as a data file");
+  wchar_t text[512] = L"";
+  int length = LoadStringW(module, id, text, 512);
+  FreeLibrary(module);
+  if (length <= 0) return fail(1, "no string " + std::to_string(id));
+  emit("{\"text\": " + json_string(text) + "}");
+  return 0;
+}
+
+int print_manifest(const std::wstring& file) {
+  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
+  if (!found) return fail(1, "no manifest resource 1 in " + utf8(file));
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+  std::string text(bytes, SizeofResource(module, found));
+  FreeLibrary(module);
+
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = file.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&request);
+  if (context == INVALID_HANDLE_VALUE) return fail(1, "the loader refuses the manifest");
+  wchar_t dpi_aware[64] = L"";
+  SIZE_T written = 0;
+  QueryActCtxSettingsW(0, context, nullptr, L"dpiAware", dpi_aware, 64, &written);
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+  QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level, sizeof level, &written);
+  ReleaseActCtx(context);
+  std::wstring wide(text.begin(), text.end());  // the manifest is ASCII
+  emit("{\"text\": " + json_string(wide) + ", \"dpi_aware\": " + json_string(dpi_aware) +
+       ", \"run_level\": " + std::to_string(level.RunLevel) + "}");
+  return 0;
+}
+
+int print_registry(const std::wstring& path) {
+  HKEY root = path.rfind(L"HKCU\\", 0) == 0 ? HKEY_CURRENT_USER
+              : path.rfind(L"HKLM\\", 0) == 0 ? HKEY_LOCAL_MACHINE : nullptr;
+  if (!root) return fail(2, "usage: registry HKCU\\KEY | HKLM\\KEY");
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str() + 5, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return fail(1, "no key " + utf8(path));
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD name_length = 256, type = 0, size = 0;
+    BYTE data[4096] = {};
+    size = sizeof data - 2;
+    if (RegEnumValueW(key, i, name, &name_length, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    std::string value = type == REG_DWORD ? std::to_string(*reinterpret_cast<DWORD*>(data))
+                                          : json_string(reinterpret_cast<wchar_t*>(data));
+    emit("{\"name\": " + json_string(name) + ", \"type\": " + std::to_string(type) +
+         ", \"data\": " + value + "}");
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
+int print_long_path(const std::wstring& path) {
+  wchar_t out[MAX_PATH * 2] = L"";
+  if (!GetLongPathNameW(path.c_str(), out, MAX_PATH * 2)) return fail(1, "no such path " + utf8(path));
+  emit("{\"path\": " + json_string(out) + "}");
+  return 0;
 }
 
 // ---- the plain parent window ----
@@ -477,6 +601,15 @@ int run(const std::wstring& cmd, const Args& a) {
     for (;;) Sleep(INFINITE);
   }
   if (cmd == L"parent") return run_parent(a);
+  bool file_command = cmd == L"version" || cmd == L"string" || cmd == L"manifest" ||
+                      cmd == L"registry" || cmd == L"longpath";
+  if (file_command && a.words.empty()) return fail(2, "usage: " + utf8(cmd) + " FILE|KEY|PATH [ID]");
+  if (cmd == L"version") return print_version(a.words[0]);
+  if (cmd == L"string") return a.words.size() < 2 ? fail(2, "usage: string FILE ID")
+                                                  : print_string(a.words[0], static_cast<UINT>(number(a.words[1])));
+  if (cmd == L"manifest") return print_manifest(a.words[0]);
+  if (cmd == L"registry") return print_registry(a.words[0]);
+  if (cmd == L"longpath") return print_long_path(a.words[0]);
   return fail(2, "unknown command " + utf8(cmd));
 }
 
