@@ -31,6 +31,8 @@ if(WIN32)
   # SOURCE_DATE_EPOCH says otherwise.
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>"
                       "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>")
+  # One section per function and datum, so that the link drops whatever no program calls.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffunction-sections;-fdata-sections>")
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(VELMORA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
   else()
@@ -54,7 +56,7 @@ function(velmora_windows_program target)
   add_executable(${target} WIN32 ${P_SOURCES} ${P_RESOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
-    "$<$<NOT:$<CONFIG:Debug>>:-s>")
+    -Wl,--gc-sections "$<$<NOT:$<CONFIG:Debug>>:-s>")
   # ld stamps the PE header with SOURCE_DATE_EPOCH.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VELMORA_SOURCE_DATE_EPOCH}")

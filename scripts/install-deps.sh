@@ -16,6 +16,8 @@ packages=(
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
+  # release: the installer
+  nsis
 )
 
 missing=()

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the release: the two Windows programs (optimised, stripped, no test programs) in a build
+# folder of their own, build/release, and from them dist/Velmora-<version>-win64.zip and
+# dist/Velmora-<version>-setup.exe. Prints each file's size and sha256. Then it shows that the same
+# sources give the same bytes: a copy of the sources at another path is built from scratch and every
+# file must come out with the same sha256.
+#
+#   bash scripts/release.sh            # release and check
+#   bash scripts/release.sh --no-check # release only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+check=1
+[ "${1:-}" = "--no-check" ] && check=0
+
+bash scripts/install-deps.sh
+
+# Every file of the release carries one time: the last commit's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+export SOURCE_DATE_EPOCH
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+budget=1000000  # bytes, both programs together
+
+# build_release <source folder>: a clean build in <source folder>/build/release.
+build_release() {
+  local src=$1 out=$1/build/release
+  rm -rf "$out"
+  mkdir -p "$out"
+  cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF >"$out/configure.log" 2>&1 ||
+    { cat "$out/configure.log"; exit 1; }
+  cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
+}
+
+# release_files <build folder>: the four files of a release, programs first.
+release_files() {
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
+  echo "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
+    "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe"
+}
+
+echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
+build_release "$root"
+read -r scr dll zip setup <<<"$(release_files "$root/build/release")"
+mkdir -p dist
+cp "$zip" "$setup" dist/
+
+echo
+printf '%10s  %-64s  %s\n' bytes sha256 file
+for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")"; do
+  printf '%10s  %-64s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)" "${f#"$root"/}"
+done
+programs=$(($(stat -c %s "$scr") + $(stat -c %s "$dll")))
+echo "Both programs: $programs bytes (at most $budget)"
+if ((programs > budget)); then
+  echo "release.sh: the programs are over their size budget" >&2
+  exit 1
+fi
+
+((check)) || exit 0
+
+# The same sources at another path: tracked files and new ones not ignored, as they are now.
+copy=$(mktemp -d /tmp/velmora-release-check.XXXXXX)
+trap 'rm -rf "$copy"' EXIT
+git ls-files -z --cached --others --exclude-standard |
+  tar --null --ignore-failed-read -T - -cf - | tar -xf - -C "$copy"
+echo
+echo "Checking: the same sources, copied to $copy, built from scratch"
+build_release "$copy"
+read -r -a first <<<"$(release_files "$root/build/release")"
+read -r -a second <<<"$(release_files "$copy/build/release")"
+same=1
+printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file
+for i in 0 1 2 3; do
+  a=$(sha256sum "${first[$i]}" | cut -d' ' -f1)
+  b=$(sha256sum "${second[$i]}" | cut -d' ' -f1)
+  mark="same"
+  [ "$a" = "$b" ] || { mark="DIFFERENT"; same=0; }
+  printf '%-64s  %-64s  %s %s\n' "$a" "$b" "$(basename "${first[$i]}")" "$mark"
+done
+if ((same)); then
+  echo "Reproducible: every file has the same sha256 from both paths."
+else
+  echo "release.sh: the two builds differ" >&2
+  exit 1
+fi
