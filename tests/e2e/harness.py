@@ -7,6 +7,7 @@ See README.md beside this file for the API and the gotchas.
 """
 
 import atexit
+import contextlib
 import json
 import os
 import signal
@@ -390,6 +391,35 @@ def remove_settings():
 def read_settings():
     with open(SETTINGS_FILE, "rb") as f:
         return f.read()
+
+
+# ---- registry ----
+
+def reg(*words):
+    """Runs Wine's reg.exe with the words (e.g. "add", key, "/v", name, ...) in the test prefix."""
+    return subprocess.run(["wine", "reg", *words], stdin=subprocess.DEVNULL, capture_output=True,
+                          env=wine_env(), timeout=30)
+
+
+def registry_values(key):
+    """{name: data} of a key, HKCU\\... or HKLM\\... (64-bit view), read by a Windows program; data
+    is text or a number. None when there is no such key."""
+    code, items = driver("registry", key, check_exit=False)
+    return None if code else {item["name"]: item["data"] for item in items}
+
+
+@contextlib.contextmanager
+def screen_dpi(dpi):
+    """The display's dots per inch as Windows programs started inside the block see it (the test
+    prefix is at the default 96 outside)."""
+    key = "HKCU\\Control Panel\\Desktop"
+    check(reg("query", key, "/v", "LogPixels").returncode != 0,
+          "the test prefix starts at the default 96 dpi")
+    reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        reg("delete", key, "/v", "LogPixels", "/f")
 
 
 # ---- sound ----

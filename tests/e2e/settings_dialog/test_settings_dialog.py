@@ -202,25 +202,25 @@ def test_configure_opens_the_dialog_with_its_controls_in_place():
     close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
+# (dots per inch, twips per pixel): the layout at larger screen scales (125 %, 150 %)
+SCALED_SCREENS = [(120, 12), (144, 10)]
+
+
 def test_the_layout_follows_the_screen_dpi():
-    key = "HKCU\\Control Panel\\Desktop"
-    h.check(reg_run(["reg", "query", key, "/v", "LogPixels"]).returncode != 0,
-            "the test prefix starts at the default 96 dpi")
-    reg_run(["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "120", "/f"])
-    try:
-        h.write_settings(settings_text(0, 0, ""))
-        prog, d = open_dialog()
-        tpp = 12  # twips per pixel at 120 dpi
-        scaled = lambda twips: tuple(round(t / tpp + 1e-9) for t in twips)  # noqa: E731
-        h.check_equal(d.window["client"][2:], list(scaled((7455, 3990))), "client area at 120 dpi")
-        h.check_equal(offset(d[SET], d.window), scaled((2100, 2880)), "position of the set button")
-        h.check_equal(offset(d[FILE_BUTTON], d["panel"]), scaled((360, 1680)),
-                      "position of the file button in the panel")
-        r = d["file label"]["rect"]
-        h.check_equal((r[2] - r[0], r[3] - r[1]), scaled((5595, 495)), "size of the file label")
-        close_and_wait(prog, lambda d: d.click(CANCEL), d)
-    finally:
-        reg_run(["reg", "delete", key, "/v", "LogPixels", "/f"])
+    for dpi, tpp in SCALED_SCREENS:
+        with h.screen_dpi(dpi):
+            h.write_settings(settings_text(0, 0, ""))
+            prog, d = open_dialog()
+            scaled = lambda twips: tuple(round(t / tpp + 1e-9) for t in twips)  # noqa: E731
+            h.check_equal(d.window["client"][2:], list(scaled((7455, 3990))), f"client area at {dpi} dpi")
+            h.check_equal(offset(d[SET], d.window), scaled((2100, 2880)),
+                          f"position of the set button at {dpi} dpi")
+            h.check_equal(offset(d[FILE_BUTTON], d["panel"]), scaled((360, 1680)),
+                          f"position of the file button in the panel at {dpi} dpi")
+            r = d["file label"]["rect"]
+            h.check_equal((r[2] - r[0], r[3] - r[1]), scaled((5595, 495)),
+                          f"size of the file label at {dpi} dpi")
+            close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
 def test_pressing_a_label_selects_like_its_picture():
@@ -378,7 +378,7 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
         close_and_wait(prog, lambda d: d.click(CANCEL), d)
     finally:
         if old is None:
-            reg_run(["reg", "delete", key, "/ve", "/f"])
+            h.reg("delete", key, "/ve", "/f")
         else:
             reg_set(key, old)
 
@@ -417,12 +417,8 @@ def home_page_url():
     raise h.TestFailure(f"VELMORA_HOME_PAGE_URL not in {cache}")
 
 
-def reg_run(args):
-    return subprocess.run(["wine", *args], capture_output=True, env=h.wine_env(), timeout=30)
-
-
 def reg_default(key):
-    r = reg_run(["reg", "query", key, "/ve"])
+    r = h.reg("query", key, "/ve")
     for line in r.stdout.decode("utf-8", "replace").splitlines():
         if "REG_SZ" in line:
             return line.split("REG_SZ", 1)[1].strip()
@@ -430,7 +426,7 @@ def reg_default(key):
 
 
 def reg_set(key, value):
-    r = reg_run(["reg", "add", key, "/ve", "/d", value, "/f"])
+    r = h.reg("add", key, "/ve", "/d", value, "/f")
     h.check(r.returncode == 0, f"reg add {key}: {r.stderr[-300:]!r}")
 
 

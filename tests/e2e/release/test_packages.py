@@ -1,0 +1,222 @@
+"""The release packages as a person uses them, under Wine: the installer run silently (/S, and /D=
+for another folder), the installed screensaver and its settings, installing again and while
+Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks and Japanese
+characters in its name."""
+
+import os
+import shutil
+import subprocess
+import zipfile
+
+import harness as h
+
+VERSION = os.environ["VELMORA_VERSION"]
+DIST = os.environ["VELMORA_WIN_DIST"]
+SETUP = os.path.join(DIST, f"Velmora-{VERSION}-setup.exe")
+ZIP = os.path.join(DIST, f"Velmora-{VERSION}-win64.zip")
+
+DEFAULT_FOLDER = "C:\\Program Files\\Velmora"
+ODD_FOLDER = "C:\\\u661f\u306e \u30b9\u30af\u30ea\u30fc\u30f3 Velmora"  # 星の スクリーン Velmora
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora"
+DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
+INSTALLED = {"Velmora.scr", "Velmora.dll", "README.txt", "Uninstall.exe"}
+CAPTION = "\u25a0Velmora\u25a0"
+SET = "\u8a2d\u5b9a"
+# Settings a person keeps: a section and a line of their own around ours.
+KEPT_SETTINGS = ("[Settings]\r\nBGM\u533a\u5206= 0\r\n; mine\r\n[Other]\r\nx=1\r\n").encode("cp932")
+
+
+def linux_path(windows_path):
+    return os.path.join(h.DRIVE_C, *windows_path[3:].split("\\"))
+
+
+def run_wine(path, *args, timeout=60):
+    r = subprocess.run(["wine", path, *args], stdin=subprocess.DEVNULL, capture_output=True,
+                       env=h.wine_env(), timeout=timeout)
+    return r.returncode
+
+
+def install(folder=None):
+    """Runs the installer silently, into folder if given. As on Windows, /D= comes last and bare:
+    Wine joins its arguments with blanks and quotes only those that hold a blank, so the folder
+    goes over word by word."""
+    return run_wine(SETUP, "/S", *(("/D=" + folder).split(" ") if folder else ()))
+
+
+def uninstall(folder):
+    """Runs the folder's uninstaller silently and waits until it has removed itself."""
+    uninstaller = os.path.join(linux_path(folder), "Uninstall.exe")
+    h.check_equal(run_wine(uninstaller, "/S"), 0, "exit code of the uninstaller")
+    h.wait_until(lambda: not os.path.exists(uninstaller), 15, what="the uninstaller's end")
+
+
+def screensaver_value():
+    return (h.registry_values(DESKTOP_KEY) or {}).get("SCRNSAVE.EXE")
+
+
+def installed_bytes(folder, name):
+    with open(os.path.join(linux_path(folder), name), "rb") as f:
+        return f.read()
+
+
+def built_bytes(name):
+    with open(os.path.join(h.BIN, name), "rb") as f:
+        return f.read()
+
+
+def set_installed_bytes(folder, name, data):
+    with open(os.path.join(linux_path(folder), name), "wb") as f:
+        f.write(data)
+
+
+def clean_slate():
+    """No Velmora installed, no screensaver chosen, before each test."""
+    for folder in (DEFAULT_FOLDER, ODD_FOLDER):
+        shutil.rmtree(linux_path(folder), ignore_errors=True)
+    h.reg("delete", UNINSTALL_KEY, "/f")
+    h.reg("delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f")
+
+
+def check_installed(folder):
+    """The files, the screensaver value and the uninstall entry of an installation in folder."""
+    files = set(os.listdir(linux_path(folder)))
+    h.check_equal(files, INSTALLED, f"files in {folder}")
+    for name in ("Velmora.scr", "Velmora.dll"):
+        h.check(installed_bytes(folder, name) == built_bytes(name), f"{name} is the built program")
+
+    value = screensaver_value()
+    h.check(value and " " not in value, f"SCRNSAVE.EXE in its short form, without blanks: {value!r}")
+    h.check_equal(h.driver("longpath", value)[0]["path"], folder + "\\Velmora.scr",
+                  "the program SCRNSAVE.EXE names")
+    h.check_equal(h.registry_values(DESKTOP_KEY).get("ScreenSaveActive"), "1", "ScreenSaveActive")
+
+    entry = h.registry_values(UNINSTALL_KEY)
+    h.check(entry is not None, "an uninstall entry")
+    uninstaller = f'"{folder}\\Uninstall.exe"'
+    expected = {"DisplayName": "Velmora", "DisplayVersion": VERSION,
+                "DisplayIcon": folder + "\\Velmora.scr,0", "UninstallString": uninstaller,
+                "QuietUninstallString": uninstaller + " /S", "NoModify": 1, "NoRepair": 1}
+    h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
+    size = sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files)
+    h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files),
+            f"EstimatedSize {entry.get('EstimatedSize')} KB for {size} bytes")
+
+
+def check_removed(folder):
+    h.check(not os.path.exists(linux_path(folder)), f"{folder} is gone")
+    h.check(h.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
+
+
+def run_and_escape(folder):
+    """Velmora.scr /s of the folder runs its renderer; Escape ends both."""
+    host = h.start(os.path.join(linux_path(folder), "Velmora.scr"), ["/s"])
+    window = h.wait_window(title="Orvane_VC", visible=True, timeout=15)
+    h.check_equal(window["rect"], [0, 0, *h.SCREEN_SIZE], "the renderer's window covers the screen")
+    h.driver("key", window["hwnd"], "ESCAPE")
+    h.wait_gone(title="Orvane_VC", timeout=10)
+    h.check_equal(host.wait(10), 0, "exit code of the host")
+
+
+# ---- tests ----
+
+def test_silent_install_sets_up_velmora_and_the_uninstaller_takes_it_all_away():
+    h.write_settings(KEPT_SETTINGS)
+    h.check_equal(install(), 0, "exit code of the installer")
+    check_installed(DEFAULT_FOLDER)
+    run_and_escape(DEFAULT_FOLDER)
+
+    h.remove_settings()
+    host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), ["/c"])
+    dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+    set_button = [c for c in h.children(dialog["hwnd"]) if c["text"] == SET]
+    h.driver("click", set_button[0]["hwnd"])
+    h.check_equal(host.wait(10), 0, "exit code of the host after Set")
+    h.check("BGM\u533a\u5206".encode("cp932") in h.read_settings(), "Set writes the settings file")
+
+    h.write_settings(KEPT_SETTINGS)
+    uninstall(DEFAULT_FOLDER)
+    check_removed(DEFAULT_FOLDER)
+    h.check_equal(screensaver_value(), None, "SCRNSAVE.EXE after the uninstall")
+    h.check_equal(h.read_settings(), KEPT_SETTINGS, "the settings file after the uninstall")
+
+
+def test_the_uninstaller_leaves_what_is_not_its_own():
+    other = "C:\\windows\\system32\\other.scr"
+    # (what the person did after installing, SCRNSAVE.EXE and files left after the uninstall)
+    cases = [
+        ("chose another screensaver", lambda: h.reg("add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE",
+                                                    "/d", other, "/f"), other, []),
+        ("put a file of their own into the folder",
+         lambda: set_installed_bytes(DEFAULT_FOLDER, "notes.txt", b"mine"), None, ["notes.txt"]),
+    ]
+    for what, act, value, left in cases:
+        h.check_equal(install(), 0, f"exit code of the installer ({what})")
+        act()
+        uninstall(DEFAULT_FOLDER)
+        h.check_equal(screensaver_value(), value, f"SCRNSAVE.EXE when the person {what}")
+        folder = linux_path(DEFAULT_FOLDER)
+        h.check_equal(sorted(os.listdir(folder)) if os.path.exists(folder) else [], left,
+                      f"files left when the person {what}")
+        h.check(h.registry_values(UNINSTALL_KEY) is None, f"the uninstall entry is gone ({what})")
+        clean_slate()
+
+
+def test_install_into_a_folder_with_blanks_and_japanese_characters():
+    h.check_equal(install(ODD_FOLDER), 0, "exit code of the installer")
+    check_installed(ODD_FOLDER)
+    run_and_escape(ODD_FOLDER)
+    uninstall(ODD_FOLDER)
+    check_removed(ODD_FOLDER)
+
+
+def test_installing_again_replaces_the_programs_and_keeps_the_settings():
+    h.check_equal(install(), 0, "exit code of the first install")
+    set_installed_bytes(DEFAULT_FOLDER, "Velmora.dll", b"an older renderer")
+    h.write_settings(KEPT_SETTINGS)
+    h.check_equal(install(), 0, "exit code of the second install")
+    check_installed(DEFAULT_FOLDER)
+    h.check_equal(h.read_settings(), KEPT_SETTINGS, "the settings file")
+    uninstall(DEFAULT_FOLDER)
+
+
+def test_installing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
+    older = b"the README of an older version"
+    # (how Velmora runs, the window that shows it, how a person ends it)
+    for switch, title, end in (("/c", CAPTION, ["close"]), ("/s", "Orvane_VC", ["key", "ESCAPE"])):
+        h.check_equal(install(), 0, "exit code of the first install")
+        set_installed_bytes(DEFAULT_FOLDER, "README.txt", older)
+        host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), [switch])
+        window = h.wait_window(title=title, visible=True, timeout=20)
+        h.check_equal(install(), 2, f"exit code of the installer while Velmora {switch} runs")
+        h.check_equal(installed_bytes(DEFAULT_FOLDER, "README.txt"), older,
+                      f"the installed copy after the refused install ({switch})")
+        h.check(host.running(), f"Velmora {switch} still runs")
+        h.driver(end[0], window["hwnd"], *end[1:])
+        h.check_equal(host.wait(10), 0, f"exit code of Velmora {switch}")
+        h.check_equal(install(), 0, f"exit code of the installer once Velmora {switch} has ended")
+        h.check(installed_bytes(DEFAULT_FOLDER, "README.txt") != older, "the README is replaced")
+        uninstall(DEFAULT_FOLDER)
+
+
+def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():
+    target = linux_path("C:\\\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9 \u5c55\u958b")  # ダウンロード 展開
+    shutil.rmtree(target, ignore_errors=True)
+    with zipfile.ZipFile(ZIP) as z:
+        names = z.namelist()
+        z.extractall(target)
+    top = f"Velmora-{VERSION}/"
+    h.check_equal(sorted(names), [top, top + "README.txt", top + "Velmora.dll", top + "Velmora.scr"],
+                  "the zip holds one folder with both programs and the README")
+    with open(os.path.join(target, top, "README.txt"), "rb") as f:
+        readme = f.read().decode("utf-8-sig")
+    h.check("C:\\vorel_temp\\Velmora.ini" in readme and "\u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb" in readme
+            and "Uninstall" in readme, "the README says where the settings are and how to remove it, "
+            "in Japanese and in English")
+    try:
+        run_and_escape(h.windows_path(os.path.join(target, f"Velmora-{VERSION}")))
+    finally:
+        shutil.rmtree(target, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    h.run_tests(globals(), setup=clean_slate)

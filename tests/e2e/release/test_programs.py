@@ -1,0 +1,96 @@
+"""The two programs as they ship: their version record, the screensaver's name and the manifest,
+read back through the system's own calls (GetFileVersionInfo, LoadString, the loader's activation
+context), one version everywhere, the build's; and what the manifest is for, real pixels on a
+screen scaled to 150 %."""
+
+import os
+import xml.etree.ElementTree as ET
+
+import harness as h
+
+VERSION = os.environ["VELMORA_VERSION"]  # the build's project(... VERSION ...)
+CAPTION = "\u25a0Velmora\u25a0"
+SET = "\u8a2d\u5b9a"
+
+PROGRAMS = ["Velmora.scr", "Velmora.dll"]
+
+SUPPORTED_OS = {  # Windows 7, 8, 8.1, 10 and 11
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+}
+
+
+def program(name):
+    return h.windows_path(os.path.join(h.BIN, name))
+
+
+def shown_version():
+    """The version as the dialog shows it: major.minor, and .patch when there is one."""
+    major, minor, patch = VERSION.split(".")
+    return f"{major}.{minor}" + (f".{patch}" if patch != "0" else "")
+
+
+def test_both_programs_carry_one_version_the_builds():
+    descriptions = set()
+    for name in PROGRAMS:
+        record = h.driver("version", program(name))[0]
+        strings = record["strings"]
+        h.check_equal((record["file_version"], record["product_version"]), (VERSION + ".0",) * 2,
+                      f"fixed version numbers of {name}")
+        h.check_equal((strings["FileVersion"], strings["ProductVersion"]), (VERSION, VERSION),
+                      f"version texts of {name}")
+        h.check_equal(strings["ProductName"], "Velmora", f"product name of {name}")
+        h.check_equal(strings["OriginalFilename"], name, f"original file name of {name}")
+        h.check(strings["InternalName"] and strings["FileDescription"],
+                f"{name} has an internal name and a description: {strings}")
+        h.check_equal(len(record["translations"]), 1, f"translations of {name}")
+        descriptions.add(strings["FileDescription"])
+    h.check_equal(len(descriptions), len(PROGRAMS), "each program describes itself")
+
+
+def test_the_screensaver_list_shows_string_one():
+    h.check_equal(h.driver("string", program("Velmora.scr"), 1)[0]["text"], "Velmora",
+                  "string 1 of Velmora.scr")
+
+
+def test_the_manifest_asks_for_the_invokers_rights_windows_7_to_11_and_system_dpi():
+    ns = {"v1": "urn:schemas-microsoft-com:asm.v1",
+          "c": "urn:schemas-microsoft-com:compatibility.v1"}
+    for name in PROGRAMS:
+        manifest = h.driver("manifest", program(name))[0]
+        h.check_equal(manifest["run_level"], 1, f"run level of {name} (1: as invoker)")
+        h.check_equal(manifest["dpi_aware"], "true", f"dpiAware of {name} as the loader reads it")
+        root = ET.fromstring(manifest["text"])
+        found = {e.get("Id") for e in root.iterfind("c:compatibility/c:application/c:supportedOS", ns)}
+        h.check_equal(found, SUPPORTED_OS, f"supported systems of {name}")
+        identity = root.find("v1:assemblyIdentity", ns)
+        h.check_equal(identity.get("version"), VERSION + ".0", f"manifest version of {name}")
+
+
+def test_the_dialog_shows_the_builds_version():
+    h.remove_settings()
+    prog = h.start("Velmora.scr", ["/c"])
+    dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+    credit = [c for c in h.children(dialog["hwnd"]) if c.get("id") == 107]
+    h.check_equal([c["text"] for c in credit], [f"Velmora  version {shown_version()}"], "version line")
+    h.driver("close", dialog["hwnd"])
+    h.check_equal(prog.wait(10), 0, "exit code of the host")
+
+
+def test_on_a_150_percent_screen_the_renderer_fills_the_real_pixels():
+    width, height = h.SCREEN_SIZE
+    with h.screen_dpi(144):
+        h.remove_settings()
+        host = h.start("Velmora.scr", ["/s"])
+        window = h.wait_window(title="Orvane_VC", visible=True, timeout=15)
+        settings = h.read_settings().decode("cp932")
+        h.check(f"Width= {width}\r\n" in settings and f"Height= {height}\r\n" in settings,
+                f"the host writes the screen's real size: {settings!r}")
+        h.check_equal(window["rect"], [0, 0, width, height], "renderer window")
+        h.driver("key", window["hwnd"], "ESCAPE")
+        h.wait_gone(title="Orvane_VC", timeout=10)
+        h.check_equal(host.wait(10), 0, "exit code of the host")
+
+
+if __name__ == "__main__":
+    h.run_tests(globals())
