@@ -198,6 +198,61 @@ def test_installing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
         uninstall(DEFAULT_FOLDER)
 
 
+def installer_window():
+    return h.wait_window(title=f"Velmora {VERSION} \u30bb\u30c3\u30c8\u30a2\u30c3\u30d7", cls="#32770",
+                         visible=True, timeout=20)  # "Velmora 1.0.0 セットアップ"
+
+
+def control(window, control_id, timeout=10, text=""):
+    """The installer's control with this id (and text) once it is shown and enabled."""
+    def shown():
+        found = [c for c in h.children(window["hwnd"]) if c.get("id") == control_id and c["visible"]
+                 and c["enabled"] and c["text"].startswith(text)]
+        return found[0] if found else None
+    return h.wait_until(shown, timeout, interval=0.2, what=f"control {control_id} of the installer")
+
+
+def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
+    """Welcome, folder, the screensaver box (on, then taken off), install: Velmora's settings are
+    open, so a message box says so; once they are closed, Retry installs."""
+    older = b"the README of an older version"
+    h.check_equal(install(), 0, "exit code of the silent install")
+    set_installed_bytes(DEFAULT_FOLDER, "README.txt", older)
+    h.reg("delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f")
+    host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), ["/c"])
+    dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
+
+    setup = h.start(SETUP)
+    window = installer_window()
+    h.driver("click", control(window, 1)["hwnd"])  # welcome: next
+    h.check_equal(control(window, 1019)["text"], DEFAULT_FOLDER + "\\", "the folder the page offers")
+    h.driver("click", control(window, 1)["hwnd"])  # folder: next
+    box = control(window, 1200)
+    h.check_equal(h.driver("send", box["hwnd"], 0x00F0, 0, 0)[0]["result"], 1,
+                  "the screensaver box is on at first (BM_GETCHECK)")
+    h.driver("click", box["hwnd"])
+    h.driver("click", control(window, 1)["hwnd"])  # install
+
+    def message_box():
+        boxes = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]]
+        return boxes[0] if boxes else None
+    message = h.wait_until(message_box, 15, interval=0.2, what="the message that Velmora runs")
+    parts = {c.get("id"): c["text"] for c in h.children(message["hwnd"])}
+    h.check(parts.get(65535, "").startswith("Velmora \u304c\u52d5\u3044\u3066\u3044\u307e\u3059"),
+            f"the message says Velmora runs: {parts}")  # "Velmora が動いています"
+    h.check(4 in parts and 2 in parts, f"the message offers Retry and Cancel: {parts}")
+    h.check_equal(installed_bytes(DEFAULT_FOLDER, "README.txt"), older, "the installed copy meanwhile")
+
+    h.driver("close", dialog["hwnd"])
+    h.check_equal(host.wait(10), 0, "exit code of Velmora /c")
+    h.driver("click", [c for c in h.children(message["hwnd"]) if c.get("id") == 4][0]["hwnd"])
+    h.driver("click", control(window, 1, timeout=20, text="\u5b8c\u4e86")["hwnd"])  # "完了": finish
+    h.check_equal(setup.wait(20), 0, "exit code of the installer")
+    h.check(installed_bytes(DEFAULT_FOLDER, "README.txt") != older, "the README is replaced")
+    h.check_equal(screensaver_value(), None, "SCRNSAVE.EXE with the box taken off")
+    uninstall(DEFAULT_FOLDER)
+
+
 def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():
     target = linux_path("C:\\\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9 \u5c55\u958b")  # ダウンロード 展開
     shutil.rmtree(target, ignore_errors=True)
