@@ -35,17 +35,18 @@ build_release() {
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
 
-# release_files <build folder>: the four files of a release, programs first.
+# release_files <build folder>: the four files of a release, one a line, programs first.
 release_files() {
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
-  echo "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
+  printf '%s\n' "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
     "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe"
 }
 
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
-read -r scr dll zip setup <<<"$(release_files "$root/build/release")"
+mapfile -t first < <(release_files "$root/build/release")
+scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]}
 mkdir -p dist
 cp "$zip" "$setup" dist/
 
@@ -71,8 +72,7 @@ git ls-files -z --cached --others --exclude-standard |
 echo
 echo "Checking: the same sources, copied to $copy, built from scratch"
 build_release "$copy"
-read -r -a first <<<"$(release_files "$root/build/release")"
-read -r -a second <<<"$(release_files "$copy/build/release")"
+mapfile -t second < <(release_files "$copy/build/release")
 same=1
 printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file
 for i in 0 1 2 3; do
