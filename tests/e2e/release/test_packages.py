@@ -169,14 +169,15 @@ def test_install_into_a_folder_with_blanks_and_japanese_characters():
     check_removed(ODD_FOLDER)
 
 
-def test_installing_again_replaces_the_programs_and_keeps_the_settings():
-    h.check_equal(install(), 0, "exit code of the first install")
-    set_installed_bytes(DEFAULT_FOLDER, "Velmora.dll", b"an older renderer")
+def test_installing_again_replaces_the_programs_where_they_are_and_keeps_the_settings():
+    h.check_equal(install(ODD_FOLDER), 0, "exit code of the first install")
+    set_installed_bytes(ODD_FOLDER, "Velmora.dll", b"an older renderer")
     h.write_settings(KEPT_SETTINGS)
-    h.check_equal(install(), 0, "exit code of the second install")
-    check_installed(DEFAULT_FOLDER)
+    h.check_equal(install(), 0, "exit code of the second install, with no folder given")
+    check_installed(ODD_FOLDER)
+    h.check(not os.path.exists(linux_path(DEFAULT_FOLDER)), "nothing in the default folder")
     h.check_equal(h.read_settings(), KEPT_SETTINGS, "the settings file")
-    uninstall(DEFAULT_FOLDER)
+    uninstall(ODD_FOLDER)
 
 
 def test_installing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
