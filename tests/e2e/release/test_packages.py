@@ -180,7 +180,7 @@ def test_installing_again_replaces_the_programs_where_they_are_and_keeps_the_set
     uninstall(ODD_FOLDER)
 
 
-def test_installing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
+def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
     older = b"the README of an older version"
     # (how Velmora runs, the window that shows it, how a person ends it)
     for switch, title, end in (("/c", CAPTION, ["close"]), ("/s", "Orvane_VC", ["key", "ESCAPE"])):
@@ -191,6 +191,11 @@ def test_installing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
         h.check_equal(install(), 2, f"exit code of the installer while Velmora {switch} runs")
         h.check_equal(installed_bytes(DEFAULT_FOLDER, "README.txt"), older,
                       f"the installed copy after the refused install ({switch})")
+        run_wine(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"), "/S")
+        h.check_equal(set(os.listdir(linux_path(DEFAULT_FOLDER))), INSTALLED,
+                      f"files after the refused uninstall ({switch})")
+        h.check(h.registry_values(UNINSTALL_KEY) is not None and screensaver_value(),
+                f"the uninstall entry and the screensaver value after the refused uninstall ({switch})")
         h.check(host.running(), f"Velmora {switch} still runs")
         h.driver(end[0], window["hwnd"], *end[1:])
         h.check_equal(host.wait(10), 0, f"exit code of Velmora {switch}")
