@@ -43,6 +43,9 @@ release_files() {
     "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe"
 }
 
+if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+  echo "Note: the checkout has changes that are not committed; this release is not the last commit's."
+fi
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
 mapfile -t first < <(release_files "$root/build/release")
