@@ -48,7 +48,7 @@ endif()
 #                          [DESCRIPTION <text> INTERNAL_NAME <name>])
 # A GUI program with the C and C++ runtimes linked in statically, so that a bare Windows needs no
 # DLL of ours, written under the given file name (for instance "Velmora.scr" or "Velmora.dll":
-# both are ordinary executables). Optimised builds are stripped. With a DESCRIPTION the program is
+# both are ordinary executables). Builds other than Debug are stripped. With a DESCRIPTION it is
 # one we ship: it carries the version record (that description, the product name and version) and
 # the application manifest (run as the invoker, Windows 7 to 11, aware of the system DPI).
 function(velmora_windows_program target)
