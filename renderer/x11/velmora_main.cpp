@@ -151,6 +151,8 @@ void resize_viewport(int width, int height) {
   glViewport(0, 0, width, height == 0 ? 1 : height);
 }
 
+bool own_window_destroyed = false;  // by someone else, while it ran
+
 // Events of the own window. Returns false once it should close.
 bool handle_own_window_events(Display* display, const Target& target) {
   bool keep = true;
@@ -168,6 +170,7 @@ bool handle_own_window_events(Display* display, const Target& target) {
           resize_viewport(event.xconfigure.width, event.xconfigure.height);
         break;
       case DestroyNotify:
+        own_window_destroyed = true;
         keep = false;
         break;
       case ClientMessage:
@@ -214,16 +217,20 @@ int run(Display* display, const Options& options, Target& target) {
     return 1;
   }
   glXMakeCurrent(display, target.window, context);
-
+  XSync(display, False);
   int width = kOwnWindowWidth, height = kOwnWindowHeight;
-  if (!target.own && !window_size(display, target.window, width, height)) x_error_seen = true;
+  if (x_error_seen || (!target.own && !window_size(display, target.window, width, height))) {
+    std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
+    glXDestroyContext(display, context);
+    return 1;
+  }
   resize_viewport(width, height);
 
   const double fixed_rate = env_number("VELMORA_FRAME_RATE");
   const double last_frame = env_number("VELMORA_LAST_FRAME");
   const std::int64_t start_us = monotonic_us();
   FpsReadout fps;
-  bool keep = !x_error_seen && scene_init();
+  bool keep = scene_init();
   int frame = 0;
   std::int64_t next_frame_us = start_us;
 
@@ -255,7 +262,7 @@ int run(Display* display, const Options& options, Target& target) {
   scene_shutdown();
   glXMakeCurrent(display, None, nullptr);
   glXDestroyContext(display, context);
-  if (target.own && !x_error_seen) XDestroyWindow(display, target.window);
+  if (target.own && !own_window_destroyed && !x_error_seen) XDestroyWindow(display, target.window);
   XSync(display, False);
   return 0;
 }
@@ -271,16 +278,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!install_stop_signals()) {
+    std::fprintf(stderr, "velmora: cannot set up its signal handlers\n");
+    return 1;
+  }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "velmora: cannot open the display %s\n", XDisplayName(nullptr));
     return 1;
   }
   XSetErrorHandler(on_x_error);
-  if (!install_stop_signals()) {
-    std::fprintf(stderr, "velmora: cannot set up its signal handlers\n");
-    return 1;
-  }
   int glx_error = 0, glx_event = 0;
   if (!glXQueryExtension(display, &glx_error, &glx_event)) {
     std::fprintf(stderr, "velmora: no GLX visual: the display has no GLX extension\n");

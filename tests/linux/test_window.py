@@ -67,6 +67,13 @@ def test_draws_a_moving_scene_on_a_window_it_is_given():
                   f"{how}: it drew beside the window")
 
 
+def test_root_without_xscreensaver_window_draws_on_the_root_window():
+    with XSession(size=SIZE) as x:
+        prog = x.start([VELMORA, "-root"])
+        wait_scene(x, "root")
+        check(prog.running(), "it ended")
+
+
 def test_picture_fills_the_window_after_a_resize():
     with XSession() as x:
         win = x.make_window(320, 240, background=MAGENTA)
