@@ -246,6 +246,7 @@ int run(Display* display, const Options& options, Target& target) {
       elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
                                   : elapsed_ms_since(now_us, start_us, 1000000);
       keep = frame_step();
+      if (!keep) break;  // the scene has finished: its last frame is not shown
       if (options.show_fps) {
         fps.count_frame(static_cast<double>(monotonic_us() - start_us) / 1e6);
         fps.draw(window_width, window_height);

@@ -7,7 +7,7 @@ import pwd
 import shutil
 import tempfile
 
-from xsession import (VELMORA, XSession, check, run_tests, scene_picture_problems, wait_until)
+from xsession import VELMORA, XSession, check, run_tests, wait_scene, wait_until
 
 USER = "nobody"
 
@@ -90,16 +90,7 @@ def test_framework_runs_and_ends_velmora():
 
                 command(x, home, "-activate")
                 pids = wait_until(lambda: processes_running(program), 15, "velmora to start")
-                last = []
-
-                def scene_on_screen():
-                    last[:] = scene_picture_problems(x.screenshot("root"))
-                    return not last
-
-                try:
-                    wait_until(scene_on_screen, 10, "the scene on the screen")
-                except Exception:
-                    check(False, f"no scene on the screen: {'; '.join(last)}")
+                wait_scene(x, "root")
 
                 command(x, home, "-deactivate")
                 wait_until(lambda: not any(os.path.exists(f"/proc/{p}") and p in

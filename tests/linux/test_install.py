@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import xml.etree.ElementTree as ET
 
-from xsession import XSession, check, run_tests, scene_picture_problems, wait_until
+from xsession import XSession, check, run_tests, wait_scene
 
 BUILD_DIR = os.environ.get("VELMORA_BUILD_DIR", "")
 FILES = {
@@ -70,17 +70,7 @@ def test_install_places_the_files_and_the_description_runs_the_program():
                 win = x.make_window(480, 360)
                 prog = x.start([paths["program"], *args, *extra],
                                extra_env={"XSCREENSAVER_WINDOW": hex(win)})
-                last = []
-
-                def drawn():
-                    img = x.screenshot(win)
-                    last[:] = scene_picture_problems(img)
-                    return None if last else img
-
-                try:
-                    img = wait_until(drawn, 10, "the scene")
-                except Exception:
-                    check(False, f"{args + extra}: {'; '.join(last)}")
+                img = wait_scene(x, win)
                 corner = img.crop((0, img.height - 40, 120, img.height))
                 readout = sum(1 for p in corner.getdata() if p == READOUT)
                 if extra:

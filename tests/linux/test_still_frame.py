@@ -7,7 +7,8 @@ import subprocess
 
 from PIL import Image
 
-from xsession import STILL, VELMORA, XSession, check, differing_pixels, run_tests, wait_until
+from xsession import (STILL, VELMORA, TestFailure, XSession, check, differing_pixels, run_tests,
+                      wait_until)
 
 CASES = [  # (width, height, frame, frame rate)
     (640, 480, 1, 60),
@@ -32,12 +33,15 @@ def test_window_frame_equals_the_still_frame():
             last = [None]
 
             def same_as_still():
-                last[0] = differing_pixels(x.screenshot(win), still)
+                try:
+                    last[0] = differing_pixels(x.screenshot(win), still)
+                except subprocess.CalledProcessError:  # not on the screen yet
+                    return False
                 return last[0] == 0
 
             try:
                 wait_until(same_as_still, 15, what)
-            except Exception:
+            except TestFailure:
                 check(False, f"{what}: {last[0]} of {width * height} pixels differ")
             prog.proc.terminate()
             check(prog.wait(5) == 0, f"{what}: exit status")

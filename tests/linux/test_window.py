@@ -7,25 +7,10 @@ import subprocess
 import time
 
 from xsession import (VELMORA, XSession, check, differing_pixels, run_tests,
-                      scene_picture_problems, wait_until)
+                      scene_picture_problems, wait_scene, wait_until)
 
 SIZE = (480, 360)
 MAGENTA = 0xff00ff  # a background no frame of the scene has, to see where nothing was drawn
-
-
-def wait_scene(x, win, timeout=10):
-    """The window's picture once it is a frame of the scene."""
-    last = []
-
-    def shot():
-        img = x.screenshot(win)
-        last[:] = scene_picture_problems(img)
-        return None if last else img
-
-    try:
-        return wait_until(shot, timeout, "the scene on the window")
-    except Exception:
-        check(False, f"no scene on the window: {'; '.join(last)}")
 
 
 def send_keys(x, win, *keys):

@@ -239,6 +239,26 @@ def scene_picture_problems(img):
     return problems
 
 
+def wait_scene(x, win, timeout=10):
+    """The window's picture (or the whole screen's, for "root") once it is a frame of the
+    scene; a failed check saying what was wrong with the last look otherwise."""
+    last = []
+
+    def shot():
+        try:
+            img = x.screenshot(win)
+        except subprocess.CalledProcessError as e:  # not on the screen yet
+            last[:] = [f"no screenshot: {e.stderr.decode(errors='replace').strip()}"]
+            return None
+        last[:] = scene_picture_problems(img)
+        return None if last else img
+
+    try:
+        return wait_until(shot, timeout, "the scene")
+    except TestFailure:
+        raise TestFailure(f"no scene on {win}: {'; '.join(last)}") from None
+
+
 def differing_pixels(a, b):
     return sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
 
