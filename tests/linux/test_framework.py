@@ -9,13 +9,15 @@ import tempfile
 
 from xsession import VELMORA, XSession, check, run_tests, wait_scene, wait_until
 
+# It refuses to start programs as root: as root the test runs it as this ordinary user, otherwise
+# as the user running the test.
 USER = "nobody"
+AS_ROOT = os.geteuid() == 0
 
 
 def private_home():
     """A home the ordinary user owns, holding a copy of the program (the build folder may be
     closed to that user) and the framework's settings file."""
-    entry = pwd.getpwnam(USER)
     home = tempfile.mkdtemp(prefix="velmora-xss-")
     program = os.path.join(home, "velmora")
     shutil.copy(VELMORA, program)
@@ -29,15 +31,16 @@ def private_home():
                 "mode: one\n"
                 "selected: 0\n"
                 f"programs: {program} -root \\n\n")
-    for path in (home, os.path.join(home, ".xscreensaver")):
-        os.chown(path, entry.pw_uid, entry.pw_gid)
+    if AS_ROOT:
+        for path in (home, os.path.join(home, ".xscreensaver")):
+            os.chown(path, pwd.getpwnam(USER).pw_uid, pwd.getpwnam(USER).pw_gid)
     os.chmod(home, 0o755)
     return home, program
 
 
 def as_user(x, home, args):
-    return ["setpriv", f"--reuid={USER}", "--regid=nogroup", "--clear-groups", "env",
-            f"HOME={home}", f"DISPLAY={x.display}", *args]
+    user = ["setpriv", f"--reuid={USER}", "--regid=nogroup", "--clear-groups"] if AS_ROOT else []
+    return [*user, "env", f"HOME={home}", f"DISPLAY={x.display}", *args]
 
 
 def processes_running(program):
