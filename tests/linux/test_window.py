@@ -6,7 +6,7 @@ import signal
 import subprocess
 import time
 
-from xsession import (VELMORA, XSession, check, differing_pixels, run_tests,
+from xsession import (VELMORA, XSession, brightness, check, differing_pixels, run_tests,
                       scene_picture_problems, wait_scene, wait_until)
 
 SIZE = (480, 360)
@@ -59,9 +59,23 @@ def test_root_without_xscreensaver_window_draws_on_the_root_window():
         check(prog.running(), "it ended")
 
 
+def cluster_extent(img):
+    """Width and height in pixels of the lit cluster: the columns and rows in which at least a
+    twentieth of the pixels are lit (the stars are too sparse to count)."""
+    w, h = img.size
+    px = img.load()
+    lit = [[brightness(px[x, y]) > 20 for x in range(w)] for y in range(h)]
+    columns = sum(1 for x in range(w) if sum(lit[y][x] for y in range(h)) > h // 20)
+    rows = sum(1 for y in range(h) if sum(lit[y]) > w // 20)
+    return columns, rows
+
+
 def test_picture_fills_the_window_after_a_resize():
+    """The viewport follows the window; the projection keeps the first shape (4:3), so a window
+    twice as tall as before shows the cluster twice as tall as wide."""
+    first = (320, 240)
     with XSession() as x:
-        win = x.make_window(320, 240, background=MAGENTA)
+        win = x.make_window(*first, background=MAGENTA)
         x.start([VELMORA, "-window-id", hex(win)])
         wait_scene(x, win)
         for size in ((640, 480), (400, 600)):
@@ -75,6 +89,11 @@ def test_picture_fills_the_window_after_a_resize():
             img = wait_until(filled, 10, f"the picture to fill {size}")
             problems = scene_picture_problems(img)
             check(not problems, f"after the resize to {size}: {'; '.join(problems)}")
+            width, height = cluster_extent(img)
+            expected = (size[0] / size[1]) / (first[0] / first[1])
+            check(height > 0 and abs(width / height / expected - 1) < 0.25,
+                  f"after the resize to {size}: the cluster is {width}x{height} pixels, "
+                  f"not {expected:.2f} times as wide as tall")
 
 
 def test_signals_end_it_within_a_second_with_status_0():
