@@ -14,6 +14,10 @@ std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_
   return static_cast<std::uint32_t>(((now - start) * 1000) / frequency);
 }
 
+std::uint32_t fixed_rate_ms(int frame, double fps) {
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(frame * 1000.0 / fps));
+}
+
 bool frame_step() {
   const float t = static_cast<float>(elapsed_ms) * 0.001f;
   frame_delta = t - frame_time;

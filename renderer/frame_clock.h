@@ -14,6 +14,10 @@ extern float frame_delta;           // frame_time of this frame minus that of th
 // frequency of 0 (the Windows shell then counts the system's milliseconds with a frequency of 1000).
 std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency);
 
+// The clock reading of frame `frame` (1 for the first) at a fixed frame rate: the whole
+// milliseconds of frame / fps seconds. For drawing a given frame sequence in place of the clock.
+std::uint32_t fixed_rate_ms(int frame, double fps);
+
 // Advances frame_time and frame_delta from elapsed_ms, draws one frame through the scene and
 // returns false once the scene has finished.
 bool frame_step();

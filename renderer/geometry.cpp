@@ -77,3 +77,11 @@ void draw_sphere(double radius, int slices, int stacks, double s_scale, double t
     glEnd();
   }
 }
+
+unsigned int build_sphere_list(double radius, int slices, int stacks) {
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  draw_sphere(radius, slices, stacks, 1, 1, 0, 0);
+  glEndList();
+  return list;
+}

@@ -12,6 +12,7 @@
 
 bool scene_finished = false;
 unsigned int star_list = 0;
+unsigned int sphere_list = 0;
 float scene_level = 1.0f;
 std::int32_t scene_fade = 0;
 
@@ -79,7 +80,7 @@ void draw_spheres() {
     glRotated(osc_wave(i - 1, 1, 720, -360), 0, 1, 0);
     glRotated(osc_wave(i, 1, 720, -360), 1, 0, 0);
     glRotated(osc_wave(i + 1, 1, 720, -360), 0, 0, 1);
-    draw_sphere(1, 16, 16, 1, 1, 0, 0);
+    glCallList(sphere_list);
     glPopMatrix();
   }
   glDisable(GL_BLEND);
@@ -98,6 +99,7 @@ bool scene_init() {
   osc_init(61);
   lights_init(8, 0.9f);
   star_list = build_star_list(6, 0.75f);  // after the oscillators' 120 draws
+  sphere_list = build_sphere_list(1, 16, 16);
 
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);

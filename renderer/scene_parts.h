@@ -5,6 +5,7 @@
 #include <cstdint>
 
 extern unsigned int star_list;   // display list of the star field, built by scene_init
+extern unsigned int sphere_list;  // display list of the sphere mesh the five spheres share
 extern float scene_level;        // brightness level scaling every light and the sphere colour
 extern std::int32_t scene_fade;  // fade-out flag: non-zero fades the level and then ends; never set
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "renderer/geometry.h"
 #include "tests/renderer/scene_fixture.h"
 
 namespace {
@@ -198,6 +199,17 @@ TEST_F(SceneState, CameraLooksDownMinusZFromTheDriftingOffset) {
   EXPECT_GE(centre[2], -2.0);
 }
 
+// A feedback triangle (three vertices of `stride` floats, window position first) with two corners
+// on one spot: it covers no pixel. Such are the pole bands' outer triangles and those that join
+// strips once OpenGL has compiled them into one.
+bool has_repeated_vertex(const GLfloat* v, int stride) {
+  auto same = [&](int a, int b) {
+    return v[a * stride] == v[b * stride] && v[a * stride + 1] == v[b * stride + 1] &&
+           v[a * stride + 2] == v[b * stride + 2];
+  };
+  return same(0, 1) || same(1, 2) || same(0, 2);
+}
+
 // A whole frame in feedback mode, through an orthographic projection wide enough for everything
 // (the scene never touches the projection after its set-up): 2000 star points, each star a second
 // time turned 180 degrees about Y, then the five spheres' triangles.
@@ -238,7 +250,7 @@ TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
     } else if (token == GL_POLYGON_TOKEN) {
       const GLint n = static_cast<GLint>(buffer[i + 1]);
       ASSERT_EQ(n, 3);
-      ++triangles;
+      triangles += !has_repeated_vertex(&buffer[i + 2], 3);
       i += 2 + 3 * n;
     } else {
       FAIL() << "feedback token " << token;
@@ -253,9 +265,40 @@ TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
     ASSERT_NEAR(b[1], a[1], 1e-3) << n;
     ASSERT_NEAR(b[2], -a[2], 1e-3) << n;
   }
-  // Five spheres of 15 strips, 32 triangles each; the pole bands' degenerate ones may be dropped.
-  EXPECT_LE(triangles, 5 * 15 * 32);
-  EXPECT_GE(triangles, 5 * 13 * 32);
+  // Five spheres of 15 strips, 32 triangles each, less the 16 of each pole band whose two corners
+  // lie on the pole.
+  EXPECT_EQ(triangles, 5 * (15 * 32 - 2 * 16));
+}
+
+// The five spheres replay one compiled mesh: lit through the frame's lights and camera, it covers
+// the very triangles, colours included, that the mesh sent in immediate mode covers.
+TEST_F(SceneState, SphereListGivesTheImmediateMeshLit) {
+  ASSERT_TRUE(frame_at(16));
+  ASSERT_TRUE(glIsList(sphere_list));
+  glEnable(GL_LIGHTING);
+  glColor4f(0.1f, 0.1f, 0.1f, 0.3f);
+  auto drawn_triangles = [](auto draw) {
+    constexpr int kStride = 7;  // x, y, z, r, g, b, a
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    std::vector<GLfloat> kept;
+    for (GLint i = 0; i + 2 + 3 * kStride <= used; i += 2 + 3 * kStride) {
+      EXPECT_EQ(buffer[i], GL_POLYGON_TOKEN);
+      EXPECT_EQ(buffer[i + 1], 3);
+      if (!has_repeated_vertex(&buffer[i + 2], kStride))
+        kept.insert(kept.end(), &buffer[i + 2], &buffer[i + 2 + 3 * kStride]);
+    }
+    return kept;
+  };
+  const std::vector<GLfloat> listed = drawn_triangles([] { glCallList(sphere_list); });
+  const std::vector<GLfloat> immediate =
+      drawn_triangles([] { draw_sphere(1, 16, 16, 1, 1, 0, 0); });
+  glDisable(GL_LIGHTING);
+  EXPECT_EQ(listed.size(), (15 * 32 - 2 * 16) * 3 * 7u);
+  EXPECT_EQ(listed, immediate);
 }
 
 Mat4 multiply(const Mat4& a, const Mat4& b) {

@@ -28,10 +28,6 @@ class OffscreenContext {
   osmesa_context* context_;
 };
 
-// The clock reading of frame `frame` (1 for the first) at a fixed frame rate: the whole
-// milliseconds of frame / fps seconds.
-std::uint32_t fixed_rate_ms(int frame, double fps);
-
 // Sets the scene up as the renderer's shell does once its window is shown: the client size, the
 // viewport, then scene_init. The context must be current.
 bool still_start(int width, int height);

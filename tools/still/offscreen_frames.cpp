@@ -7,10 +7,6 @@
 #include "renderer/frame_clock.h"
 #include "renderer/scene.h"
 
-std::uint32_t fixed_rate_ms(int frame, double fps) {
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(frame * 1000.0 / fps));
-}
-
 bool still_start(int width, int height) {
   window_width = width;
   window_height = height;

@@ -1,0 +1,326 @@
+// velmora: the scene as a program of the X screensaver framework. It draws through GLX on a window
+// of its own, on the framework's window (-root) or on any window named by id, pausing a set delay
+// after each frame; SIGTERM or SIGINT, a closed or destroyed window end it.
+//
+// Two environment settings replace the clock for tests that compare frames: VELMORA_FRAME_RATE=F
+// gives frame n the clock reading of n / F seconds, and VELMORA_LAST_FRAME=N stops drawing after
+// frame N, leaving it on the window.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "renderer/frame_clock.h"
+#include "renderer/scene.h"
+#include "renderer/x11/fps_readout.h"
+#include "renderer/x11/options.h"
+
+namespace {
+
+constexpr int kOwnWindowWidth = 1024;
+constexpr int kOwnWindowHeight = 768;
+constexpr int kLongestWaitMs = 100;  // how long a pause goes without looking at the window
+
+// --- signals: a flag, and a byte down a pipe that wakes the wait ---
+volatile sig_atomic_t stop_requested = 0;
+int signal_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+  stop_requested = 1;
+  const char byte = 1;
+  if (write(signal_pipe[1], &byte, 1) < 0) {
+    // The pipe is full: a byte already waits, which wakes the loop just as well.
+  }
+}
+
+bool install_stop_signals() {
+  if (pipe(signal_pipe) != 0) return false;
+  for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  struct sigaction action = {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// --- X errors: the window can vanish at any time; an error means it has, and ends the loop ---
+bool x_error_seen = false;
+
+int on_x_error(Display*, XErrorEvent*) {
+  x_error_seen = true;
+  return 0;
+}
+
+// --- the monotonic clock, in microseconds ---
+std::int64_t monotonic_us() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The window drawn on, and whether it is the program's own.
+struct Target {
+  Window window = 0;
+  bool own = false;
+  bool double_buffered = true;
+  XVisualInfo* visual = nullptr;
+  Atom delete_message = 0;
+};
+
+XVisualInfo* choose_own_visual(Display* display) {
+  int with_depth_24[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                         GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+  int any_depth[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1,
+                     GLX_BLUE_SIZE, 1, GLX_DEPTH_SIZE, 1, None};
+  XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), with_depth_24);
+  if (!visual) visual = glXChooseVisual(display, DefaultScreen(display), any_depth);
+  return visual;
+}
+
+bool open_own_window(Display* display, Target& target) {
+  target.visual = choose_own_visual(display);
+  if (!target.visual) return false;
+  const Window root = RootWindow(display, target.visual->screen);
+  XSetWindowAttributes attributes = {};
+  attributes.colormap = XCreateColormap(display, root, target.visual->visual, AllocNone);
+  attributes.background_pixel = BlackPixel(display, target.visual->screen);
+  attributes.border_pixel = 0;
+  attributes.event_mask = KeyPressMask | StructureNotifyMask;
+  target.window = XCreateWindow(display, root, 0, 0, kOwnWindowWidth, kOwnWindowHeight, 0,
+                                target.visual->depth, InputOutput, target.visual->visual,
+                                CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  target.own = true;
+  XStoreName(display, target.window, "Velmora");
+  target.delete_message = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, target.window, &target.delete_message, 1);
+  XMapWindow(display, target.window);
+  return true;
+}
+
+// Someone else's window: only its visual is looked at; nothing of it is changed and no input is
+// selected on it.
+bool use_foreign_window(Display* display, Window window, Target& target, std::string& problem) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) {
+    problem = "no such window";
+    return false;
+  }
+  XVisualInfo wanted = {};
+  wanted.visualid = XVisualIDFromVisual(attributes.visual);
+  int count = 0;
+  target.visual = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+  int use_gl = 0, rgba = 0, double_buffer = 0;
+  if (target.visual) {
+    glXGetConfig(display, target.visual, GLX_USE_GL, &use_gl);
+    glXGetConfig(display, target.visual, GLX_RGBA, &rgba);
+    glXGetConfig(display, target.visual, GLX_DOUBLEBUFFER, &double_buffer);
+  }
+  if (!use_gl || !rgba) {
+    problem = "no GLX visual: the window's visual does not support OpenGL";
+    return false;
+  }
+  target.window = window;
+  target.double_buffered = double_buffer != 0;
+  return true;
+}
+
+// The window's current size; false once it is gone.
+bool window_size(Display* display, Window window, int& width, int& height) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void resize_viewport(int width, int height) {
+  window_width = width;
+  window_height = height;
+  glViewport(0, 0, width, height == 0 ? 1 : height);
+}
+
+bool own_window_destroyed = false;  // by someone else, while it ran
+
+// Events of the own window. Returns false once it should close.
+bool handle_own_window_events(Display* display, const Target& target) {
+  bool keep = true;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    switch (event.type) {
+      case KeyPress: {
+        const KeySym key = XLookupKeysym(&event.xkey, 0);
+        if (key == XK_Escape || key == XK_q) keep = false;
+        break;
+      }
+      case ConfigureNotify:
+        if (event.xconfigure.width != window_width || event.xconfigure.height != window_height)
+          resize_viewport(event.xconfigure.width, event.xconfigure.height);
+        break;
+      case DestroyNotify:
+        own_window_destroyed = true;
+        keep = false;
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == target.delete_message) keep = false;
+        break;
+      default:
+        break;
+    }
+  }
+  return keep;
+}
+
+// A foreign window is only looked at: gone, or resized.
+bool follow_foreign_window(Display* display, const Target& target) {
+  XSync(display, False);  // errors of the last frame's drawing arrive now
+  int width = 0, height = 0;
+  if (x_error_seen || !window_size(display, target.window, width, height)) return false;
+  if (width != window_width || height != window_height) resize_viewport(width, height);
+  return true;
+}
+
+// Waits up to `wait_us` for an X event or a stop signal.
+void wait_for_events(Display* display, std::int64_t wait_us) {
+  if (XPending(display) > 0 || stop_requested) return;
+  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  timespec timeout = {static_cast<time_t>(wait_us / 1000000),
+                      static_cast<long>(wait_us % 1000000) * 1000};
+  ppoll(fds, 2, &timeout, nullptr);
+  char drain[16];
+  while (read(signal_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// A test's fixed frame sequence, from the environment; 0 when unset.
+double env_number(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::atof(value) : 0;
+}
+
+int run(Display* display, const Options& options, Target& target) {
+  GLXContext context = glXCreateContext(display, target.visual, nullptr, True);
+  if (!context) {
+    std::fprintf(stderr, "velmora: cannot create an OpenGL context on this visual\n");
+    return 1;
+  }
+  glXMakeCurrent(display, target.window, context);
+  XSync(display, False);
+  int width = kOwnWindowWidth, height = kOwnWindowHeight;
+  if (x_error_seen || (!target.own && !window_size(display, target.window, width, height))) {
+    std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
+    glXDestroyContext(display, context);
+    return 1;
+  }
+  resize_viewport(width, height);
+
+  const double fixed_rate = env_number("VELMORA_FRAME_RATE");
+  const double last_frame = env_number("VELMORA_LAST_FRAME");
+  const std::int64_t start_us = monotonic_us();
+  FpsReadout fps;
+  bool keep = scene_init();
+  int frame = 0;
+  std::int64_t next_frame_us = start_us;
+
+  while (keep && !stop_requested) {
+    keep = target.own ? handle_own_window_events(display, target)
+                      : follow_foreign_window(display, target);
+    if (!keep || stop_requested || x_error_seen) break;
+
+    const bool frames_left = last_frame <= 0 || frame < last_frame;
+    const std::int64_t now_us = monotonic_us();
+    if (frames_left && now_us >= next_frame_us) {
+      ++frame;
+      elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
+                                  : elapsed_ms_since(now_us, start_us, 1000000);
+      keep = frame_step();
+      if (!keep) break;  // the scene has finished: its last frame is not shown
+      if (options.show_fps) {
+        fps.count_frame(static_cast<double>(monotonic_us() - start_us) / 1e6);
+        fps.draw(window_width, window_height);
+      }
+      if (target.double_buffered) glXSwapBuffers(display, target.window);
+      else glFlush();
+      next_frame_us = monotonic_us() + options.delay_us;
+      continue;
+    }
+    const std::int64_t wait_us = frames_left ? next_frame_us - now_us : kLongestWaitMs * 1000;
+    wait_for_events(display, std::min<std::int64_t>(wait_us, kLongestWaitMs * 1000));
+  }
+
+  scene_shutdown();
+  glXMakeCurrent(display, None, nullptr);
+  glXDestroyContext(display, context);
+  if (target.own && !own_window_destroyed && !x_error_seen) XDestroyWindow(display, target.window);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!error.empty()) std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+
+  if (!install_stop_signals()) {
+    std::fprintf(stderr, "velmora: cannot set up its signal handlers\n");
+    return 1;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "velmora: cannot open the display %s\n", XDisplayName(nullptr));
+    return 1;
+  }
+  XSetErrorHandler(on_x_error);
+  int glx_error = 0, glx_event = 0;
+  if (!glXQueryExtension(display, &glx_error, &glx_event)) {
+    std::fprintf(stderr, "velmora: no GLX visual: the display has no GLX extension\n");
+    return 1;
+  }
+
+  Target target;
+  std::string problem;
+  bool ready = false;
+  if (options.target == DrawTarget::own_window) {
+    ready = open_own_window(display, target);
+    if (!ready) problem = "no GLX visual: no double-buffered RGBA visual with a depth buffer";
+  } else {
+    Window window = options.window_id;
+    if (options.target == DrawTarget::root) {
+      unsigned long id = 0;
+      const char* named = std::getenv("XSCREENSAVER_WINDOW");
+      window = named && parse_window_id(named, id) && id != 0 ? id : DefaultRootWindow(display);
+    }
+    ready = use_foreign_window(display, window, target, problem);
+    if (!ready) {
+      std::fprintf(stderr, "velmora: %s (window 0x%lx)\n", problem.c_str(), window);
+      return 1;
+    }
+  }
+  if (!ready) {
+    std::fprintf(stderr, "velmora: %s\n", problem.c_str());
+    return 1;
+  }
+
+  const int status = run(display, options, target);
+  XFree(target.visual);
+  XCloseDisplay(display);
+  return status;
+}

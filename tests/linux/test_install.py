@@ -1,0 +1,87 @@
+"""`cmake --install` puts velmora, its settings description and its manual page where the X
+screensaver framework and man look; the description parses, names the program and its options,
+and the installed program runs with the command line the settings app would build from it."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import xml.etree.ElementTree as ET
+
+from xsession import XSession, check, run_tests, wait_scene
+
+BUILD_DIR = os.environ.get("VELMORA_BUILD_DIR", "")
+FILES = {
+    "program": "libexec/xscreensaver/velmora",
+    "description": "share/xscreensaver/config/velmora.xml",
+    "manual": "share/man/man6/velmora.6",
+}
+READOUT = (255, 255, 102)  # the frames-per-second readout's colour
+
+
+def install():
+    prefix = tempfile.mkdtemp(prefix="velmora-install-")
+    result = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+                            capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0, f"cmake --install: {result.stdout}{result.stderr}")
+    return prefix
+
+
+def command_line(description):
+    """What the settings app runs with every setting at its default."""
+    root = ET.parse(description).getroot()
+    check(root.tag == "screensaver" and root.get("name") == "velmora",
+          f"root element {root.tag} name={root.get('name')!r}")
+    check(root.findtext("_description", "").strip(), "no description")
+    args = root.find("command").get("arg").split()
+    delay = root.find("number[@id='delay']")
+    check(delay is not None and delay.get("type") == "slider", "no delay slider")
+    low, high, default = (int(delay.get(k)) for k in ("low", "high", "default"))
+    check(low == 0 <= default <= high, f"delay range {low} {default} {high}")
+    args += delay.get("arg").replace("%", str(default)).split()
+    fps = root.find("boolean[@id='showfps']")
+    check(fps is not None, "no frame rate checkbox")
+    return args, fps.get("arg-set").split()
+
+
+def test_install_places_the_files_and_the_description_runs_the_program():
+    prefix = install()
+    try:
+        paths = {k: os.path.join(prefix, v) for k, v in FILES.items()}
+        for what, path in paths.items():
+            check(os.path.isfile(path), f"{what} not installed at {FILES[what]}")
+        check(os.access(paths["program"], os.X_OK), "the program is not executable")
+
+        args, fps_args = command_line(paths["description"])
+        check(args[:1] == ["-root"] and args[1:2] == ["-delay"], f"command line {args}")
+        check(fps_args == ["-fps"], f"frame rate checkbox sets {fps_args}")
+
+        manual = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", paths["manual"]],
+                                capture_output=True, text=True, timeout=30)
+        check(manual.returncode == 0 and not manual.stderr, f"manual page: {manual.stderr}")
+        with open(paths["manual"]) as f:
+            text = f.read()
+        check(".TH VELMORA 6" in text, "the manual page is not in section 6")
+        for option in ("-root", "-window", "-window-id", "-delay", "-fps", "-help"):
+            check(option.replace("-", "\\-") in text, f"the manual page lacks {option}")
+
+        with XSession() as x:
+            for extra in ([], fps_args):
+                win = x.make_window(480, 360)
+                prog = x.start([paths["program"], *args, *extra],
+                               extra_env={"XSCREENSAVER_WINDOW": hex(win)})
+                img = wait_scene(x, win)
+                corner = img.crop((0, img.height - 40, 120, img.height))
+                readout = sum(1 for p in corner.getdata() if p == READOUT)
+                if extra:
+                    check(readout > 50, f"no frame rate readout: {readout} pixels of its colour")
+                else:
+                    check(readout == 0, f"a readout without -fps: {readout} pixels")
+                prog.proc.terminate()
+                check(prog.wait(5) == 0, f"{args + extra}: exit status")
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run_tests(globals())

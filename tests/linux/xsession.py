@@ -1,0 +1,277 @@
+"""A private X display for the native program's end-to-end tests: an Xvfb on the first free display
+from :120 up, windows the test makes itself (through libX11), screenshots of a window, and the
+programs a test starts, each stopped by its pid when the session ends.
+
+    with XSession() as x:
+        win = x.make_window(320, 240)
+        prog = x.start([VELMORA, "-window-id", hex(win)])
+        picture = x.screenshot(win)
+
+Run a script's tests with run_tests(globals()): every test_* function (or those named on the
+command line) in a session of its own; exit status 1 when any failed."""
+
+import ctypes
+import io
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from PIL import Image
+
+VELMORA = os.environ.get("VELMORA_BIN", "")
+STILL = os.environ.get("VELMORA_STILL", "")
+FIRST_DISPLAY = 120
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_until(fn, timeout, what):
+    end = time.monotonic() + timeout
+    while True:
+        value = fn()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+class Program:
+    """A started process with its output in files, so that a full pipe never blocks it."""
+
+    def __init__(self, args, env, folder):
+        self.args = args
+        name = os.path.basename(args[0])
+        self.out_path = tempfile.mktemp(prefix=name + "-", suffix=".out", dir=folder)
+        self.err_path = self.out_path[:-4] + ".err"
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen(args, env=env, stdout=out, stderr=err,
+                                         stdin=subprocess.DEVNULL)
+        self.pid = self.proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"{self.args[0]} still runs after {timeout} s")
+
+    def stdout(self):
+        with open(self.out_path, errors="replace") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.err_path, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.running():
+            self.proc.send_signal(signal.SIGKILL)
+            self.proc.wait(5)
+
+
+class _Xlib:
+    """The few libX11 calls a test needs to own a window."""
+
+    def __init__(self):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        for name in ("XMapWindow", "XDestroyWindow"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+
+
+class XSession:
+    def __init__(self, size=(1024, 768), xvfb_args=()):
+        self.size = size
+        self.xvfb_args = list(xvfb_args)
+        self.folder = tempfile.mkdtemp(prefix="velmora-x11-")
+        self.programs = []
+        self.xvfb = None
+        self.display = None
+        self.conn = None
+        self.xlib = None
+
+    # --- the display ---
+    def __enter__(self):
+        for n in range(FIRST_DISPLAY, FIRST_DISPLAY + 80):
+            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                continue
+            if self._start_xvfb(n):
+                self.display = f":{n}"
+                break
+        check(self.display, "no free display for Xvfb")
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("XSCREENSAVER_WINDOW", None)
+        return self
+
+    def _start_xvfb(self, n):
+        read_end, write_end = os.pipe()
+        w, h = self.size
+        log = open(os.path.join(self.folder, f"xvfb-{n}.log"), "wb")
+        # A black root window, so that a picture drawn beside a window shows.
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{w}x{h}x24", "-br", "-nolisten",
+                                 "tcp", "-displayfd", str(write_end), *self.xvfb_args],
+                                pass_fds=[write_end], stdout=log, stderr=log,
+                                stdin=subprocess.DEVNULL)
+        os.close(write_end)
+        ready = b""
+        with os.fdopen(read_end, "rb") as r:
+            ready = r.readline()  # the display number once it serves; empty if it ended
+        if ready.strip() == str(n).encode():
+            self.xvfb = proc
+            return True
+        proc.kill()
+        proc.wait(5)
+        return False
+
+    def __exit__(self, *exc):
+        for prog in self.programs:
+            prog.stop()
+        if self.conn:
+            self.xlib.x.XCloseDisplay(self.conn)
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait(5)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return False
+
+    # --- programs ---
+    def start(self, args, extra_env=None, env=None):
+        prog = Program(args, dict(env or self.env, **(extra_env or {})), self.folder)
+        self.programs.append(prog)
+        return prog
+
+    def run(self, args, timeout=10, extra_env=None):
+        result = subprocess.run(args, env=dict(self.env, **(extra_env or {})),
+                                capture_output=True, timeout=timeout)
+        return result
+
+    # --- windows the test owns ---
+    def _connection(self):
+        if not self.conn:
+            self.xlib = _Xlib()
+            self.conn = self.xlib.x.XOpenDisplay(self.display.encode())
+            check(self.conn, f"cannot open {self.display}")
+        return self.conn
+
+    def make_window(self, width, height, background=0xffffff):
+        """A mapped top-level window at (0, 0) with a plain background (white unless told)."""
+        conn = self._connection()
+        x = self.xlib.x
+        win = x.XCreateSimpleWindow(conn, x.XDefaultRootWindow(conn), 0, 0, width, height, 0, 0,
+                                    background)
+        x.XMapWindow(conn, win)
+        x.XSync(conn, 0)
+        return win
+
+    def resize_window(self, win, width, height):
+        self.xlib.x.XResizeWindow(self._connection(), win, width, height)
+        self.xlib.x.XSync(self.conn, 0)
+
+    def destroy_window(self, win):
+        self.xlib.x.XDestroyWindow(self._connection(), win)
+        self.xlib.x.XSync(self.conn, 0)
+
+    def screenshot(self, win="root"):
+        """The window's picture as an RGB image."""
+        target = win if win == "root" else hex(win)
+        png = subprocess.run(["import", "-display", self.display, "-window", target, "png:-"],
+                             capture_output=True, timeout=20, check=True).stdout
+        return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+# --- what the scene looks like ---
+def brightness(pixel):
+    return max(pixel)
+
+
+def scene_picture_problems(img):
+    """Why `img` is not a frame of the scene: the lit, coloured cluster in the middle and stars
+    (bright points on black) away from it. An empty list when it is one."""
+    w, h = img.size
+    px = img.load()
+    problems = []
+    centre = [px[x, y] for x in range(w * 3 // 8, w * 5 // 8) for y in range(h * 3 // 8, h * 5 // 8)]
+    lit = [p for p in centre if brightness(p) > 24]
+    coloured = [p for p in lit if max(p) - min(p) > 8]
+    if len(lit) < len(centre) // 10:
+        problems.append(f"centre not lit: {len(lit)} of {len(centre)} pixels above 24")
+    if len(coloured) < len(lit) // 10 or not coloured:
+        problems.append(f"centre not coloured: {len(coloured)} coloured of {len(lit)} lit")
+    # The outer band: mostly black, with scattered bright points.
+    outer = [px[x, y] for x in range(0, w) for y in range(0, h)
+             if x < w // 8 or x >= w * 7 // 8 or y < h // 8 or y >= h * 7 // 8]
+    black = sum(1 for p in outer if brightness(p) < 16)
+    stars = sum(1 for p in outer if brightness(p) > 60)
+    if black < len(outer) * 8 // 10:
+        problems.append(f"outer band not dark: {black} of {len(outer)} black")
+    if stars < 10:
+        problems.append(f"no stars away from the centre: {stars} bright pixels")
+    return problems
+
+
+def wait_scene(x, win, timeout=10):
+    """The window's picture (or the whole screen's, for "root") once it is a frame of the
+    scene; a failed check saying what was wrong with the last look otherwise."""
+    last = []
+
+    def shot():
+        try:
+            img = x.screenshot(win)
+        except subprocess.CalledProcessError as e:  # not on the screen yet
+            last[:] = [f"no screenshot: {e.stderr.decode(errors='replace').strip()}"]
+            return None
+        last[:] = scene_picture_problems(img)
+        return None if last else img
+
+    try:
+        return wait_until(shot, timeout, "the scene")
+    except TestFailure:
+        raise TestFailure(f"no scene on {win}: {'; '.join(last)}") from None
+
+
+def differing_pixels(a, b):
+    return sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
+
+
+def run_tests(namespace):
+    names = sys.argv[1:] or [n for n in namespace if n.startswith("test_")]
+    failed = 0
+    for name in names:
+        try:
+            namespace[name]()
+            print(f"PASS {name}")
+        except Exception as e:  # a failed check or a broken test: both are failures
+            failed += 1
+            detail = str(e) if isinstance(e, TestFailure) else traceback.format_exc()
+            print(f"FAIL {name}: {detail}")
+    sys.exit(1 if failed else 0)
