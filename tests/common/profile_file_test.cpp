@@ -3,6 +3,7 @@
 #include "common/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,11 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -225,6 +229,12 @@ class ProfileFile : public testing::Test {
 
   void put(const std::string& bytes) { test_files::WriteBytes(path_, bytes); }
   std::string contents() const { return test_files::ReadBytes(path_); }
+  std::vector<std::string> files_in_folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
   std::string path_;
@@ -257,12 +267,135 @@ TEST_F(ProfileFile, FolderInPlaceOfTheFileReadsEmptyAndIsNotReplaced) {
   EXPECT_TRUE(fs::exists(inside));
 }
 
-TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old = "[Settings]\r\nWidth= 800\r\n; mine\r\n";
   put(old);
-  fs::create_directories(path_ + ".tmp");  // the temporary file cannot be made
-  EXPECT_FALSE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  // A file size limit makes the temporary file's write fail half way.
+  int code = child_process::Run([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return profile_write_string(path_, "Settings", "Width", std::string(5000, 'x')) ? 1 : 0;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(contents(), old);
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+}
+
+TEST_F(ProfileFile, LeftoverTemporaryFilesDoNotBlockWrites) {
+  put("[Settings]\r\nWidth= 800\r\n");
+  fs::create_directories(path_ + ".tmp");
+  test_files::WriteBytes(path_ + ".1.0.tmp", "x");
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\n");
+  EXPECT_EQ(files_in_folder(),
+            (std::vector<std::string>{"Velmora.ini", "Velmora.ini.1.0.tmp", "Velmora.ini.tmp"}));
+}
+
+// Every form a file may take while writers change the values of "A" and "B": both values whole,
+// every other line as it was.
+bool whole_file(const std::string& bytes) {
+  static const std::regex form("; mine\r\n\\[Settings\\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n");
+  return std::regex_match(bytes, form);
+}
+
+TEST_F(ProfileFile, TwoWritersAtOnceBothSucceedAndTheFileIsNeverTorn) {
+  put("; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n");
+  auto writer = [&](const char* key, const char* prefix) {
+    return [=] {
+      for (int i = 1; i <= 1500; ++i) {
+        // Lengths change, so a file made of parts of two writes would not match the form.
+        std::string value = prefix + std::to_string(i * 7919 % 100003);
+        if (!profile_write_string(path_, "Settings", key, value)) return 1;
+      }
+      return 0;
+    };
+  };
+  pid_t a = child_process::Start(writer("A", "a"));
+  pid_t b = child_process::Start(writer("B", "b"));
+  int snapshots = 0;
+  int torn = 0;
+  int a_code = -1;
+  int b_code = -1;
+  bool a_ended = false;
+  bool b_ended = false;
+  while (!a_ended || !b_ended) {
+    ++snapshots;
+    if (!whole_file(contents())) ++torn;
+    if (profile_read_int(path_, "Settings", "Keep", 0) != 1) ++torn;
+    a_ended = a_ended || child_process::Ended(a, &a_code);
+    b_ended = b_ended || child_process::Ended(b, &b_code);
+  }
+  EXPECT_EQ(a_code, 0) << "writer A failed a write";
+  EXPECT_EQ(b_code, 0) << "writer B failed a write";
+  EXPECT_EQ(torn, 0) << "of " << snapshots << " snapshots";
+  EXPECT_TRUE(whole_file(contents())) << contents();
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+}
+
+TEST_F(ProfileFile, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  const std::string start = "; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n";
+  put(start);
+  std::mt19937 random(11);
+  int survived = 0;
+  constexpr int kKills = 200;
+  std::string last = start;
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    pid_t writer = child_process::Start([&] {
+      for (int i = 1;; ++i) {
+        profile_write_string(path_, "Settings", i % 2 ? "A" : "B",
+                             (i % 2 ? "a" : "b") + std::to_string(kill_number * 1000 + i));
+      }
+      return 0;
+    });
+    usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    kill(writer, SIGKILL);
+    child_process::Wait(writer);
+    std::string now = contents();
+    if (whole_file(now)) ++survived;
+    last = now;
+  }
+  EXPECT_EQ(survived, kKills) << "last file: " << last;
+  for (const std::string& name : files_in_folder()) {
+    if (name != "Velmora.ini") fs::remove(dir_ / name);  // what the killed writers left
+  }
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "A", "a1"));
+  EXPECT_TRUE(whole_file(contents()));
+}
+
+// A file far larger than the memory the program may use reads as an unreadable one, in every
+// program that reads it, and is not overwritten.
+TEST_F(ProfileFile, FileTooLargeForMemoryReadsAsUnreadable) {
+  // Just under a power of two, so that a limit can leave room for reading the file but not for a
+  // copy of its long value.
+  const std::string head = "[Settings]\r\nBig=";
+  const std::string tail = "\r\nWidth=5\r\n";
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << head << std::string((4u << 20) - 4096 - head.size() - tail.size(), 'v') << tail;
+  }
+  const auto size = fs::file_size(path_);
+  // Limits from half the file's size to three times it over what the process uses already.
+  for (double share = 0.5; share < 3; share += 0.1) {
+    int code = child_process::Run([&] {
+      std::ifstream statm("/proc/self/statm");
+      std::size_t pages = 0;
+      statm >> pages;
+      rlim_t in_use = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+      rlimit limit{in_use + static_cast<rlim_t>(share * size), RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+      int width = profile_read_int(path_, "Settings", "Width", 1024);
+      std::string big = profile_read_string(path_, "Settings", "Big", "d");
+      bool wrote = profile_write_string(path_, "Settings", "Height", " 768");
+      if (width != 5 && width != 1024) return 3;
+      if (big != std::string(255, 'v') && big != "d") return 4;
+      return wrote ? 10 : 0;
+    });
+    EXPECT_TRUE(code == 0 || code == 10) << "share " << share << ": child ended with " << code;
+    if (code == 0) {
+      EXPECT_EQ(fs::file_size(path_), size) << "share " << share;
+    }
+  }
 }
 
 TEST_F(ProfileFile, MissingFolderFailsTheWrite) {
