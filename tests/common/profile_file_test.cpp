@@ -218,6 +218,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "K", "2", "\x01\xFF\x80=\x7F\r\n[S]\r\nK=2\r\n\xFE\xFE\r\n"s}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
+// A file saved as UTF-16 with its byte-order mark, from UTF-16 text.
+std::string utf16_file(std::u16string_view text, bool big_endian = false) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+// Natively the ANSI code page is Latin-1: "\xE9" is é, and 区 has no spelling ("?").
+struct EncodedCase {
+  const char* name;
+  std::string file;
+  std::string key;
+  bool found;
+  std::string value;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodedRead : public testing::TestWithParam<EncodedCase> {};
+
+TEST_P(EncodedRead, ReadsTheFileInItsEncoding) {
+  const EncodedCase& c = GetParam();
+  std::string value = "unchanged";
+  EXPECT_EQ(profile_file_find_value(c.file, "Settings", c.key, &value), c.found);
+  EXPECT_EQ(value, c.found ? c.value : "unchanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncodedRead,
+    testing::Values(
+        EncodedCase{"utf16le", utf16_file(u"[Settings]\r\nWidth=5\r\n"), "Width", true, "5"},
+        EncodedCase{"utf16be", utf16_file(u"[sETTINGS]\r\n width = 5 \r\n", true), "Width", true,
+                    "5"},
+        EncodedCase{"utf16_value_beyond_the_code_page", utf16_file(u"[Settings]\r\nJ=é区\r\n"), "J",
+                    true, "\xE9?"},
+        EncodedCase{"utf16_key_beyond_ascii", utf16_file(u"[Settings]\r\nÉ=1\r\né=2\r\n"), "\xE9",
+                    true, "2"},
+        EncodedCase{"utf16_odd_last_byte", utf16_file(u"[Settings]\r\nW=5") + "\x0A", "W", true,
+                    "5"},
+        EncodedCase{"utf16_without_mark_is_bytes",
+                    utf16_file(u"[Settings]\r\nWidth=5\r\n").substr(2), "Width", false, ""},
+        EncodedCase{"utf8", "\xEF\xBB\xBF[Settings]\r\nJ=\xC3\xA9\r\n\xC3\xA9=3\r\n", "J", true,
+                    "\xE9"},
+        EncodedCase{"utf8_key", "\xEF\xBB\xBF[Settings]\r\nJ=\xC3\xA9\r\n\xC3\xA9=3\r\n", "\xE9",
+                    true, "3"},
+        EncodedCase{"utf8_not_utf8_bytes", "\xEF\xBB\xBF[Settings]\r\nJ=\xFF\r\n", "J", true, "?"},
+        EncodedCase{"ansi", "[Settings]\r\nJ=\xC3\xA9\r\n", "J", true, "\xC3\xA9"}),
+    [](const testing::TestParamInfo<EncodedCase>& info) { return std::string(info.param.name); });
+
+TEST(EncodedWrite, Utf16FileStaysUtf16AndKeepsEveryOtherCharacter) {
+  // A lone surrogate and characters beyond the code page in other lines come back unchanged.
+  const std::u16string text = u"; \xD800 lone\r\n[Settings]\r\nJ=区分\r\nWidth=5\r\n";
+  for (bool big_endian : {false, true}) {
+    std::string file = profile_file_with_value(utf16_file(text, big_endian), "Settings", "Width",
+                                               " 1024");
+    file = profile_file_with_value(file, "New", "K", "\xE9");
+    EXPECT_EQ(file, utf16_file(u"; \xD800 lone\r\n[Settings]\r\nJ=区分\r\nWidth= 1024\r\n"
+                               u"[New]\r\nK=é\r\n",
+                               big_endian));
+  }
+}
+
+TEST(EncodedWrite, Utf8FileStaysUtf8) {
+  std::string file = profile_file_with_value("\xEF\xBB\xBF[Settings]\r\nJ=\xE5\x8C\xBA\r\n",
+                                             "Settings", "K", "\xE9");
+  EXPECT_EQ(file, "\xEF\xBB\xBF[Settings]\r\nJ=\xE5\x8C\xBA\r\nK=\xC3\xA9\r\n");
+}
+
+TEST(Utf, EveryUtf16TextComesBackThroughUtf8) {
+  for (std::u16string text : {u"", u"a\u00E9\u533A", u"\xD800", u"\xDC00x\xD800", u"\U0001F600",
+                              u"\xDBFF\xDFFF\xD800"}) {
+    EXPECT_EQ(utf8_to_utf16(utf16_to_utf8(text)), text);
+  }
+  EXPECT_EQ(utf16_to_utf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8_to_utf16("\xC3\xA9\xF0\x9F\x98\x80"), u"\u00E9\U0001F600");
+  // Bytes that are no UTF-8: a lone trail byte, an overlong form, a cut sequence, beyond U+10FFFF.
+  EXPECT_EQ(utf8_to_utf16("\x80" "a\xC0\xAF" "b\xE5\x8C" "c\xF4\x90\x80\x80"),
+            u"\uFFFDa\uFFFD\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
 // Files: the reader and writer on disk, in a folder of the test's own.
 class ProfileFile : public testing::Test {
  protected:
