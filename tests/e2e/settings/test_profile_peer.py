@@ -7,6 +7,7 @@ platform gives (a dict holds one per code page where they differ).
 """
 
 import os
+import re
 import shutil
 
 import harness as h
@@ -260,6 +261,35 @@ def test_leftover_temporary_names_and_failed_writes():
     with open(path, "rb") as f:
         check_equal(f.read(), old.replace(b"800", b"1024"), "file after the write")
     check_equal(sorted(os.listdir(folder)), ["folder.ini", "x.ini", "x.ini.tmp"], "files in the folder")
+
+
+def test_two_writers_at_once():
+    # Both succeed every time, and the file is always whole: one of the forms the two writers'
+    # complete writes give (either may overwrite the other's last value: the last writer wins).
+    start = b"; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n"
+    form = re.compile(rb"; mine\r\n\[Settings\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n\Z")
+    path = put("two_writers", start)
+    writers = []
+    for key in (b"A", b"B"):
+        commands = os.path.join(WORK, f"writer-{key.decode()}.txt")
+        with open(commands, "w") as f:
+            f.write(" ".join(["writes"] + [hexed(x) for x in (wpath(path), S, key, key.lower(), b"1000")]) + "\n")
+        writers.append(h.start("settings_probe.exe", [h.windows_path(commands)]))
+    snapshots, torn = 0, []
+    while any(w.running() for w in writers):
+        with open(path, "rb") as f:
+            data = f.read()
+        snapshots += 1
+        if not form.match(data):
+            torn.append(data)
+    for w, key in zip(writers, "AB"):
+        check_equal(w.wait(60), 0, f"writer {key} exit code")
+        check_equal(w.stdout().split(), ["writes", "0"], f"writer {key}: failed writes")
+    check_equal(torn[:3], [], f"torn files among {snapshots} snapshots")
+    with open(path, "rb") as f:
+        check(form.match(f.read()), "the file after both writers")
+    left = [n for n in os.listdir(WORK) if n.startswith("two_writers.ini.")]
+    check_equal(left, [], "temporary files left")
 
 
 def test_path_operations():
