@@ -239,6 +239,8 @@ class LineText {
       text_ = decoded_;
     }
   }
+  LineText(const LineText&) = delete;  // text_ may point into decoded_
+  LineText& operator=(const LineText&) = delete;
 
   std::string_view text() const { return text_; }
   LeadBytePredicate lead_byte() const {
