@@ -1,13 +1,11 @@
 #include "common/profile_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
-#include <vector>
-
 #include <stdexcept>
+#include <vector>
 
 #include "common/file_replace.h"
 
