@@ -1,10 +1,10 @@
 #include "common/profile_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "common/file_replace.h"
@@ -162,9 +162,9 @@ enum class ReadResult { kOk, kMissing, kFailed };
 
 ReadResult read_whole_file(const std::string& path, std::string* out) {
   out->clear();
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  bool missing = false;
+  std::FILE* file = open_for_reading(path, &missing);
+  if (file == nullptr) return missing ? ReadResult::kMissing : ReadResult::kFailed;
   bool ok = true;
   try {
     char buffer[65536];
@@ -173,11 +173,97 @@ ReadResult read_whole_file(const std::string& path, std::string* out) {
     ok = std::ferror(file) == 0;  // a folder opens on some systems but cannot be read
   } catch (const std::bad_alloc&) {
     ok = false;
+  } catch (const std::length_error&) {
+    ok = false;
   }
   std::fclose(file);
-  if (!ok) out->clear();
+  if (!ok) {
+    out->clear();
+    out->shrink_to_fit();
+  }
   return ok ? ReadResult::kOk : ReadResult::kFailed;
 }
+
+// The encodings a settings file may be saved in, told by its byte-order mark.
+enum class Encoding { kAnsi, kUtf8, kUtf16Le, kUtf16Be };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+Encoding encoding_of(std::string_view file) {
+  if (file.substr(0, 3) == kUtf8Mark) return Encoding::kUtf8;
+  if (file.substr(0, 2) == kUtf16LeMark) return Encoding::kUtf16Le;
+  if (file.substr(0, 2) == kUtf16BeMark) return Encoding::kUtf16Be;
+  return Encoding::kAnsi;
+}
+
+bool is_utf16(Encoding encoding) {
+  return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
+}
+
+// The UTF-16 text after the mark (an odd last byte is half a character and dropped).
+std::u16string utf16_units(std::string_view file, bool big_endian) {
+  std::u16string units;
+  units.reserve(file.size() / 2);
+  for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(file[i]);
+    const auto second = static_cast<unsigned char>(file[i + 1]);
+    units += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  }
+  return units;
+}
+
+std::string utf16_file(std::u16string_view units, bool big_endian) {
+  std::string file(big_endian ? kUtf16BeMark : kUtf16LeMark);
+  file.reserve(2 + 2 * units.size());
+  for (char16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    file += big_endian ? high : low;
+    file += big_endian ? low : high;
+  }
+  return file;
+}
+
+// A file's text in the form the line rules run on, with the lead bytes that go with it: an ANSI
+// file as it is; a UTF-8 file too (the rules skip its mark, and none of its bytes above 0x7F looks
+// like ASCII); a UTF-16 file as UTF-8, without its mark.
+class LineText {
+ public:
+  explicit LineText(std::string_view file) : encoding_(encoding_of(file)), text_(file) {
+    if (is_utf16(encoding_)) {
+      decoded_ = utf16_to_utf8(utf16_units(file, encoding_ == Encoding::kUtf16Be));
+      text_ = decoded_;
+    }
+  }
+  LineText(const LineText&) = delete;  // text_ may point into decoded_
+  LineText& operator=(const LineText&) = delete;
+
+  std::string_view text() const { return text_; }
+  LeadBytePredicate lead_byte() const {
+    return encoding_ == Encoding::kAnsi ? ansi_lead_byte : no_lead_byte;
+  }
+
+  // A name or value of the caller (ANSI text) as this file spells it, and back.
+  std::string from_ansi(std::string_view ansi) const {
+    return encoding_ == Encoding::kAnsi ? std::string(ansi) : utf16_to_utf8(ansi_to_utf16(ansi));
+  }
+  std::string to_ansi(std::string_view text) const {
+    return encoding_ == Encoding::kAnsi ? std::string(text) : utf16_to_ansi(utf8_to_utf16(text));
+  }
+
+  // The whole file again, in its own encoding, from edited line text.
+  std::string file_from(std::string text) const {
+    if (!is_utf16(encoding_)) return text;
+    return utf16_file(utf8_to_utf16(text), encoding_ == Encoding::kUtf16Be);
+  }
+
+ private:
+  Encoding encoding_;
+  std::string decoded_;
+  std::string_view text_;
+};
 
 }  // namespace
 
@@ -256,39 +342,76 @@ std::string profile_with_value(std::string_view text, std::string_view section,
   return out;
 }
 
+bool profile_file_find_value(std::string_view file, std::string_view section,
+                             std::string_view key, std::string* value) {
+  LineText lines(file);
+  std::string stored;
+  if (!profile_find_value(lines.text(), lines.from_ansi(section), lines.from_ansi(key), &stored,
+                          lines.lead_byte())) {
+    return false;
+  }
+  *value = lines.to_ansi(stored);
+  return true;
+}
+
+std::string profile_file_with_value(std::string_view file, std::string_view section,
+                                    std::string_view key, std::string_view value) {
+  LineText lines(file);
+  return lines.file_from(profile_with_value(lines.text(), lines.from_ansi(section),
+                                            lines.from_ansi(key), lines.from_ansi(value),
+                                            lines.lead_byte()));
+}
+
+namespace {
+
+// The stored value of a key in the file at `path`; false when the file, the section or the key is
+// missing, and also when the file cannot be read or held in memory.
+bool stored_value(const std::string& path, std::string_view section, std::string_view key,
+                  std::string* value) {
+  try {
+    std::string file;
+    read_whole_file(path, &file);  // an unreadable file reads as an empty one
+    return profile_file_find_value(file, section, key, value);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 std::string profile_read_string(const std::string& path, std::string_view section,
                                 std::string_view key, std::string_view default_value,
                                 std::size_t max_len) {
-  std::string text;
-  read_whole_file(path, &text);  // an unreadable file reads as an empty one
   std::string value;
-  if (!profile_find_value(text, section, key, &value)) value = default_value;
+  if (!stored_value(path, section, key, &value)) value = default_value;
   return profile_answer(value, max_len);
 }
 
 int profile_read_int(const std::string& path, std::string_view section, std::string_view key,
                      int default_value) {
-  std::string text;
-  read_whole_file(path, &text);
   std::string value;
-  if (!profile_find_value(text, section, key, &value)) return default_value;
+  if (!stored_value(path, section, key, &value)) return default_value;
   return profile_parse_int(profile_answer(value, 29), default_value);
 }
 
 bool profile_write_string(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view value) {
-  std::string old_text;
-  if (read_whole_file(path, &old_text) == ReadResult::kFailed) return false;  // keep what we cannot read
-  std::string new_text;
+  std::string new_file;
   try {
-    new_text = profile_with_value(old_text, section, key, value);
+    std::string old_file;
+    if (read_whole_file(path, &old_file) == ReadResult::kFailed) return false;  // keep what we cannot read
+    new_file = profile_file_with_value(old_file, section, key, value);
   } catch (const std::bad_alloc&) {
     return false;
+  } catch (const std::length_error&) {
+    return false;
   }
-  const std::string temp_path = path + ".tmp";
-  std::FILE* file = std::fopen(temp_path.c_str(), "wb");
+  std::string temp_path;
+  std::FILE* file = create_file_beside(path, &temp_path);
   if (file == nullptr) return false;
-  bool ok = std::fwrite(new_text.data(), 1, new_text.size(), file) == new_text.size();
+  bool ok = std::fwrite(new_file.data(), 1, new_file.size(), file) == new_file.size();
   ok = std::fflush(file) == 0 && ok;
   ok = ok && sync_file_to_disk(file);
   ok = std::fclose(file) == 0 && ok;

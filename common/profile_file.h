@@ -5,14 +5,18 @@
 // (bytes 0x80 and above, and the second byte of a double-byte character, compare exactly), the
 // first matching section and the first matching key in it count, blanks and tabs around names and
 // values are dropped, a value wrapped in matching quotes loses them, and an answer is cut to whole
-// characters within `max_len` bytes. Lines end at CR, LF or CRLF; a UTF-8 byte-order mark is
-// skipped; keys before the first header belong to the section named "". A missing or unreadable
-// file reads as an empty one. Paths are bytes in the system ANSI code page.
+// characters within `max_len` bytes. Lines end at CR, LF or CRLF; keys before the first header
+// belong to the section named "". A missing or unreadable file, or one too large to hold in
+// memory, reads as an empty one. Paths, names and values are bytes in the system ANSI code page.
+// A file that starts with a byte-order mark (UTF-8, UTF-16LE or UTF-16BE, as a text editor saves
+// "Unicode") is read in that encoding, its names and values converted from and to ANSI.
 //
 // Writing keeps every other line of the file as it was: an existing value is replaced in place, a
 // new key goes at the end of its section, a new section at the end of the file. The value is
-// written unchanged after '=' (a leading blank stays). The new file is written beside the old one
-// and renamed over it, so a failed write leaves the old file whole.
+// written unchanged after '=' (a leading blank stays). A file with a byte-order mark stays in its
+// encoding. The new file is written under a name of its own beside the old one and renamed over
+// it, so a failed or killed write leaves the old file whole, and writers at the same time never
+// share a temporary file.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +44,13 @@ int profile_read_int(const std::string& path, std::string_view section, std::str
 bool profile_write_string(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view value);
 
-// The same rules over file contents held in memory (what the functions above use). Double-byte
+// The same over a whole file's bytes held in memory, in any of the encodings above.
+bool profile_file_find_value(std::string_view file, std::string_view section,
+                             std::string_view key, std::string* value);
+std::string profile_file_with_value(std::string_view file, std::string_view section,
+                                    std::string_view key, std::string_view value);
+
+// The same rules over ANSI text held in memory (what the functions above use). Double-byte
 // characters of the text are told apart with `lead_byte`.
 
 // True and `*value` set to the stored value (surrounding blanks removed, quotes kept, not cut)

@@ -1,5 +1,7 @@
 #include "host/settings_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -106,10 +108,12 @@ bool FileExists(std::string path, LeadBytePredicate lead_byte) {
   if (path.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  std::fgetc(file);  // a folder opens on some systems but cannot be read
-  bool readable = std::ferror(file) == 0;
+  // Nothing is read: a pipe or a device named here could keep a read waiting for ever. A folder
+  // opens on some systems; its kind tells it apart.
+  struct stat status;
+  bool folder = fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
   std::fclose(file);
-  return readable;
+  return !folder;
 }
 
 std::string FolderOf(const std::string& path, LeadBytePredicate lead_byte) {

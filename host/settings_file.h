@@ -25,7 +25,8 @@ void IniWrite(const std::string& section, const std::string& key, const std::str
 void LoadSettings(const std::string& host_folder,
                   const std::string& settings_path = velmora::kSettingsFile);
 
-// True when `path` (one trailing backslash ignored) opens as an existing, readable file.
+// True when `path` (one trailing backslash ignored) opens as an existing file for reading. The file
+// is opened and closed only, never read.
 bool FileExists(std::string path, LeadBytePredicate lead_byte = ansi_lead_byte);
 
 // The folder part of `path`: up to its last ':' or '\', without a trailing '\'.

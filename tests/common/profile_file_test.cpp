@@ -3,6 +3,7 @@
 #include "common/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,11 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -214,6 +218,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "K", "2", "\x01\xFF\x80=\x7F\r\n[S]\r\nK=2\r\n\xFE\xFE\r\n"s}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
+// A file saved as UTF-16 with its byte-order mark, from UTF-16 text.
+std::string utf16_file(std::u16string_view text, bool big_endian = false) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+// Natively the ANSI code page is Latin-1: "\xE9" is é, and 区 has no spelling ("?").
+struct EncodedCase {
+  const char* name;
+  std::string file;
+  std::string key;
+  bool found;
+  std::string value;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodedRead : public testing::TestWithParam<EncodedCase> {};
+
+TEST_P(EncodedRead, ReadsTheFileInItsEncoding) {
+  const EncodedCase& c = GetParam();
+  std::string value = "unchanged";
+  EXPECT_EQ(profile_file_find_value(c.file, "Settings", c.key, &value), c.found);
+  EXPECT_EQ(value, c.found ? c.value : "unchanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncodedRead,
+    testing::Values(
+        EncodedCase{"utf16le", utf16_file(u"[Settings]\r\nWidth=5\r\n"), "Width", true, "5"},
+        EncodedCase{"utf16be", utf16_file(u"[sETTINGS]\r\n width = 5 \r\n", true), "Width", true,
+                    "5"},
+        EncodedCase{"utf16_value_beyond_the_code_page", utf16_file(u"[Settings]\r\nJ=é区\r\n"), "J",
+                    true, "\xE9?"},
+        EncodedCase{"utf16_key_beyond_ascii", utf16_file(u"[Settings]\r\nÉ=1\r\né=2\r\n"), "\xE9",
+                    true, "2"},
+        EncodedCase{"utf16_odd_last_byte", utf16_file(u"[Settings]\r\nW=5") + "\x0A", "W", true,
+                    "5"},
+        EncodedCase{"utf16_without_mark_is_bytes",
+                    utf16_file(u"[Settings]\r\nWidth=5\r\n").substr(2), "Width", false, ""},
+        EncodedCase{"utf8", "\xEF\xBB\xBF[Settings]\r\nJ=\xC3\xA9\r\n\xC3\xA9=3\r\n", "J", true,
+                    "\xE9"},
+        EncodedCase{"utf8_key", "\xEF\xBB\xBF[Settings]\r\nJ=\xC3\xA9\r\n\xC3\xA9=3\r\n", "\xE9",
+                    true, "3"},
+        EncodedCase{"utf8_not_utf8_bytes", "\xEF\xBB\xBF[Settings]\r\nJ=\xFF\r\n", "J", true, "?"},
+        EncodedCase{"ansi", "[Settings]\r\nJ=\xC3\xA9\r\n", "J", true, "\xC3\xA9"}),
+    [](const testing::TestParamInfo<EncodedCase>& info) { return std::string(info.param.name); });
+
+TEST(EncodedWrite, Utf16FileStaysUtf16AndKeepsEveryOtherCharacter) {
+  // A lone surrogate and characters beyond the code page in other lines come back unchanged.
+  const std::u16string text = u"; \xD800 lone\r\n[Settings]\r\nJ=区分\r\nWidth=5\r\n";
+  for (bool big_endian : {false, true}) {
+    std::string file = profile_file_with_value(utf16_file(text, big_endian), "Settings", "Width",
+                                               " 1024");
+    file = profile_file_with_value(file, "New", "K", "\xE9");
+    EXPECT_EQ(file, utf16_file(u"; \xD800 lone\r\n[Settings]\r\nJ=区分\r\nWidth= 1024\r\n"
+                               u"[New]\r\nK=é\r\n",
+                               big_endian));
+  }
+}
+
+TEST(EncodedWrite, Utf8FileStaysUtf8) {
+  std::string file = profile_file_with_value("\xEF\xBB\xBF[Settings]\r\nJ=\xE5\x8C\xBA\r\n",
+                                             "Settings", "K", "\xE9");
+  EXPECT_EQ(file, "\xEF\xBB\xBF[Settings]\r\nJ=\xE5\x8C\xBA\r\nK=\xC3\xA9\r\n");
+}
+
+TEST(Utf, EveryUtf16TextComesBackThroughUtf8) {
+  for (std::u16string text : {u"", u"a\u00E9\u533A", u"\xD800", u"\xDC00x\xD800", u"\U0001F600",
+                              u"\xDBFF\xDFFF\xD800"}) {
+    EXPECT_EQ(utf8_to_utf16(utf16_to_utf8(text)), text);
+  }
+  EXPECT_EQ(utf16_to_utf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8_to_utf16("\xC3\xA9\xF0\x9F\x98\x80"), u"\u00E9\U0001F600");
+  // Bytes that are no UTF-8: a lone trail byte, an overlong form, a cut sequence, beyond U+10FFFF.
+  EXPECT_EQ(utf8_to_utf16("\x80" "a\xC0\xAF" "b\xE5\x8C" "c\xF4\x90\x80\x80"),
+            u"\uFFFDa\uFFFD\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
 // Files: the reader and writer on disk, in a folder of the test's own.
 class ProfileFile : public testing::Test {
  protected:
@@ -225,6 +314,12 @@ class ProfileFile : public testing::Test {
 
   void put(const std::string& bytes) { test_files::WriteBytes(path_, bytes); }
   std::string contents() const { return test_files::ReadBytes(path_); }
+  std::vector<std::string> files_in_folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
   std::string path_;
@@ -257,12 +352,135 @@ TEST_F(ProfileFile, FolderInPlaceOfTheFileReadsEmptyAndIsNotReplaced) {
   EXPECT_TRUE(fs::exists(inside));
 }
 
-TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old = "[Settings]\r\nWidth= 800\r\n; mine\r\n";
   put(old);
-  fs::create_directories(path_ + ".tmp");  // the temporary file cannot be made
-  EXPECT_FALSE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  // A file size limit makes the temporary file's write fail half way.
+  int code = child_process::Run([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return profile_write_string(path_, "Settings", "Width", std::string(5000, 'x')) ? 1 : 0;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(contents(), old);
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+}
+
+TEST_F(ProfileFile, LeftoverTemporaryFilesDoNotBlockWrites) {
+  put("[Settings]\r\nWidth= 800\r\n");
+  fs::create_directories(path_ + ".tmp");
+  test_files::WriteBytes(path_ + ".1.0.tmp", "x");
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\n");
+  EXPECT_EQ(files_in_folder(),
+            (std::vector<std::string>{"Velmora.ini", "Velmora.ini.1.0.tmp", "Velmora.ini.tmp"}));
+}
+
+// Every form a file may take while writers change the values of "A" and "B": both values whole,
+// every other line as it was.
+bool whole_file(const std::string& bytes) {
+  static const std::regex form("; mine\r\n\\[Settings\\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n");
+  return std::regex_match(bytes, form);
+}
+
+TEST_F(ProfileFile, TwoWritersAtOnceBothSucceedAndTheFileIsNeverTorn) {
+  put("; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n");
+  auto writer = [&](const char* key, const char* prefix) {
+    return [=] {
+      for (int i = 1; i <= 1500; ++i) {
+        // Lengths change, so a file made of parts of two writes would not match the form.
+        std::string value = prefix + std::to_string(i * 7919 % 100003);
+        if (!profile_write_string(path_, "Settings", key, value)) return 1;
+      }
+      return 0;
+    };
+  };
+  pid_t a = child_process::Start(writer("A", "a"));
+  pid_t b = child_process::Start(writer("B", "b"));
+  int snapshots = 0;
+  int torn = 0;
+  int a_code = -1;
+  int b_code = -1;
+  bool a_ended = false;
+  bool b_ended = false;
+  while (!a_ended || !b_ended) {
+    ++snapshots;
+    if (!whole_file(contents())) ++torn;
+    if (profile_read_int(path_, "Settings", "Keep", 0) != 1) ++torn;
+    a_ended = a_ended || child_process::Ended(a, &a_code);
+    b_ended = b_ended || child_process::Ended(b, &b_code);
+  }
+  EXPECT_EQ(a_code, 0) << "writer A failed a write";
+  EXPECT_EQ(b_code, 0) << "writer B failed a write";
+  EXPECT_EQ(torn, 0) << "of " << snapshots << " snapshots";
+  EXPECT_TRUE(whole_file(contents())) << contents();
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+}
+
+TEST_F(ProfileFile, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  const std::string start = "; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n";
+  put(start);
+  std::mt19937 random(11);
+  int survived = 0;
+  constexpr int kKills = 200;
+  std::string last = start;
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    pid_t writer = child_process::Start([&] {
+      for (int i = 1;; ++i) {
+        profile_write_string(path_, "Settings", i % 2 ? "A" : "B",
+                             (i % 2 ? "a" : "b") + std::to_string(kill_number * 1000 + i));
+      }
+      return 0;
+    });
+    usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    kill(writer, SIGKILL);
+    child_process::Wait(writer);
+    std::string now = contents();
+    if (whole_file(now)) ++survived;
+    last = now;
+  }
+  EXPECT_EQ(survived, kKills) << "last file: " << last;
+  for (const std::string& name : files_in_folder()) {
+    if (name != "Velmora.ini") fs::remove(dir_ / name);  // what the killed writers left
+  }
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "A", "a1"));
+  EXPECT_TRUE(whole_file(contents()));
+}
+
+// A file far larger than the memory the program may use reads as an unreadable one, in every
+// program that reads it, and is not overwritten.
+TEST_F(ProfileFile, FileTooLargeForMemoryReadsAsUnreadable) {
+  // Just under a power of two, so that a limit can leave room for reading the file but not for a
+  // copy of its long value.
+  const std::string head = "[Settings]\r\nBig=";
+  const std::string tail = "\r\nWidth=5\r\n";
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << head << std::string((4u << 20) - 4096 - head.size() - tail.size(), 'v') << tail;
+  }
+  const auto size = fs::file_size(path_);
+  // Limits from half the file's size to three times it over what the process uses already.
+  for (double share = 0.5; share < 3; share += 0.1) {
+    int code = child_process::Run([&] {
+      std::ifstream statm("/proc/self/statm");
+      std::size_t pages = 0;
+      statm >> pages;
+      rlim_t in_use = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+      rlimit limit{in_use + static_cast<rlim_t>(share * size), RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+      int width = profile_read_int(path_, "Settings", "Width", 1024);
+      std::string big = profile_read_string(path_, "Settings", "Big", "d");
+      bool wrote = profile_write_string(path_, "Settings", "Height", " 768");
+      if (width != 5 && width != 1024) return 3;
+      if (big != std::string(255, 'v') && big != "d") return 4;
+      return wrote ? 10 : 0;
+    });
+    EXPECT_TRUE(code == 0 || code == 10) << "share " << share << ": child ended with " << code;
+    if (code == 0) {
+      EXPECT_EQ(fs::file_size(path_), size) << "share " << share;
+    }
+  }
 }
 
 TEST_F(ProfileFile, MissingFolderFailsTheWrite) {

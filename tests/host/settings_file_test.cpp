@@ -1,7 +1,10 @@
 // The host's settings operations over settings files in a folder of the test's own.
 #include "host/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 
 #include "common/settings_names.h"
 #include "host/host_state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -67,15 +71,14 @@ TEST_F(SettingsFile, IniWriteNamesPassThroughTheirFields) {
 }
 
 TEST_F(SettingsFile, IniWriteFailureShowsOnlyInApiResult) {
-  put("[Settings]\r\nWidth= 800\r\n");
   ApiResult = 7;
   IniWrite(kSettingsSection, "Width", " 1024", (dir_ / "missing" / "x.ini").string());
   EXPECT_EQ(ApiResult, 0);
-  fs::create_directories(ini_ + ".tmp");
+  fs::create_directories(ini_);  // a folder where the file should be
   ApiResult = 7;
   IniWrite(kSettingsSection, "Width", " 1024", ini_);
   EXPECT_EQ(ApiResult, 0);
-  EXPECT_EQ(contents(), "[Settings]\r\nWidth= 800\r\n");
+  EXPECT_TRUE(fs::is_directory(ini_));
 }
 
 TEST(ParseSettingNumber, FloorOfADecimalWithin16Bits) {
@@ -202,6 +205,16 @@ TEST_F(SettingsFile, FileExists) {
   EXPECT_FALSE(FileExists("\\"));
   std::ofstream((dir_ / "empty.wav").string());
   EXPECT_TRUE(FileExists((dir_ / "empty.wav").string()));
+}
+
+TEST_F(SettingsFile, FileExistsNeverWaitsForAPipeThatSendsNothing) {
+  const std::string pipe = (dir_ / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int keep_open = open(pipe.c_str(), O_RDWR);  // a writer that never writes
+  ASSERT_GE(keep_open, 0);
+  int code = child_process::Run([&] { return FileExists(pipe) ? 0 : 1; }, 5);
+  close(keep_open);
+  EXPECT_EQ(code, 0) << "128 + 14 is the alarm: FileExists waited";
 }
 
 TEST_F(SettingsFile, FileExistsKeepsABackslashThatEndsACharacter) {

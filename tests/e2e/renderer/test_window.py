@@ -70,6 +70,9 @@ SIZES = [
     ("[Settings]\nWidth= 640\nHeight= 480\n", (640, 480)),
     ("[Settings]\nHeight= 600\n", (1024, 600)),
     ("[Other]\nWidth= 640\n", (1024, 768)),
+    # saved by an editor as "Unicode" or as UTF-8 with a mark
+    (b"\xff\xfe" + "[Settings]\r\nWidth= 640\r\nHeight= 480\r\n".encode("utf-16-le"), (640, 480)),
+    (b"\xef\xbb\xbf[Settings]\r\nWidth= 800\r\nHeight= 600\r\n", (800, 600)),
 ]
 
 

@@ -7,6 +7,8 @@ platform gives (a dict holds one per code page where they differ).
 """
 
 import os
+import re
+import shutil
 
 import harness as h
 from harness import TestFailure, check, check_equal
@@ -81,10 +83,15 @@ READ_CASES = [
      [(S, b"B", {932: b"2", 1252: None}, None), (b"\x83", b"B", {932: None, 1252: b"2"}, None)]),
 ]
 
-# Where ours reads on purpose unlike the platform: a UTF-16 file (the platform converts it; ours
-# reads bytes and the settings file is never written that way).
-KNOWN_DIFFERENCES = {("utf16_bom", S, b"Width"): (b"5", b"")}
-READ_CASES.append(("utf16_bom", "[Settings]\r\nWidth=5\r\n".encode("utf-16"), [(S, b"Width", b"5", 5)]))
+# Files a person saved as "Unicode" or UTF-8 with a byte-order mark: read as Unicode, the answers
+# converted to the code page (区分 has no spelling in 1252).
+UNICODE_TEXT = "[Settings]\r\nWidth=5\r\nJ=区分\r\n区分=7\r\n"
+UNICODE_READS = [(S, b"Width", b"5", 5), (S, b"J", {932: b"\x8b\xe6\x95\xaa", 1252: b"??"}, 0),
+                 (S, BGM_KIND[3:], {932: b"7", 1252: None}, None)]
+UNICODE_FILES = [("utf16le_bom", b"\xff\xfe" + UNICODE_TEXT.encode("utf-16-le")),
+                 ("utf16be_bom", b"\xfe\xff" + UNICODE_TEXT.encode("utf-16-be")),
+                 ("utf8_bom_japanese", b"\xef\xbb\xbf" + UNICODE_TEXT.encode("utf-8"))]
+READ_CASES += [(name, data, UNICODE_READS) for name, data in UNICODE_FILES]
 
 
 def hexed(data):
@@ -151,10 +158,6 @@ def compare_reads(queries, cp):
         want_text = b"" if text is None else text
         want_int = INT_DEFAULT if text is None else (number if number is not None else int(text))
         where = f"{label} [{section!r}] {key!r}"
-        if (label, section, key) in KNOWN_DIFFERENCES:
-            if (plat_text, our_text) != KNOWN_DIFFERENCES[(label, section, key)]:
-                problems.append(f"{where}: known difference changed: platform {plat_text!r}, ours {our_text!r}")
-            continue
         if (plat_text, plat_int) != (want_text, want_int):
             problems.append(f"{where}: platform gave {plat_text[:60]!r} ({len(plat_text)} bytes), "
                             f"{plat_int}; listed {want_text[:60]!r} ({len(want_text)} bytes), {want_int}")
@@ -178,9 +181,8 @@ def test_files_of_our_writer_read_alike():
     cp = code_page()
     fresh = os.path.join(WORK, "written_fresh.ini")
     edited = put("written_edited", b"; mine\n[Other]\nA=1\n\n[settings]\n width = 640 \nX=1\n\n[Last]\nB=2")
-    for path in (fresh, os.path.join(WORK, "written_fresh.ini.tmp")):
-        if os.path.exists(path):
-            os.remove(path)
+    if os.path.exists(fresh):
+        os.remove(fresh)
     writes = [
         (fresh, S, b"Width", b" 1024"), (fresh, S, b"Height", b" 768"),
         (fresh, S, BGM_KIND, b" 2"), (fresh, S, BGM_FILE, b""), (fresh, S, b"Width", b" 800"),
@@ -195,7 +197,8 @@ def test_files_of_our_writer_read_alike():
     with open(edited, "rb") as f:
         check_equal(f.read(), b"; mine\n[Other]\nA=1\n\n[settings]\n width = 1024\nX=1\nHeight= 768\r\n"
                     b"\n[Last]\nB=2\r\nC=-3\r\n[New]\r\nD=4\r\n", "hand-edited file after writing")
-    check(not os.path.exists(fresh + ".tmp"), "the temporary file is gone")
+    left = [n for n in os.listdir(WORK) if n.startswith("written_") and n.endswith(".tmp")]
+    check_equal(left, [], "temporary files left")
     compare_reads([
         ("fresh", fresh, S, b"Width", b"800", None), ("fresh", fresh, S, b"Height", b"768", None),
         ("fresh", fresh, S, BGM_KIND, b"2", None), ("fresh", fresh, S, BGM_FILE, b"", INT_DEFAULT),
@@ -205,15 +208,88 @@ def test_files_of_our_writer_read_alike():
     ], cp)
 
 
-def test_failed_write_keeps_the_old_file():
+def test_unicode_files_stay_in_their_encoding():
+    # The platform's writer keeps such a file in its encoding; ours does the same and keeps every
+    # other line as it was.
+    cp = code_page()
+    value = {932: "表x", 1252: "éx"}[cp]
+    writes = [(S, b"Width", b" 1024"), (S, b"Height", b" 768"), (b"New", b"K", value.encode(f"cp{cp}"))]
+    want_text = ("[Settings]\r\nWidth= 1024\r\nJ=区分\r\n区分=7\r\nHeight= 768\r\n"
+                 f"[New]\r\nK={value}\r\n")
+    encodings = {b"\xff\xfe": "utf-16-le", b"\xfe\xff": "utf-16-be", b"\xef\xbb\xbf": "utf-8"}
+    commands, queries = [], []
+    for name, data in UNICODE_FILES:
+        ours, theirs = put("ours_" + name, data), put("platform_" + name, data)
+        commands += [("write", wpath(ours), *w) for w in writes]
+        commands += [("pwrite", wpath(theirs), *w) for w in writes]
+        for label, path in (("ours " + name, ours), ("platform " + name, theirs)):
+            queries += [(label, path, S, b"Width", b"1024", None), (label, path, S, b"Height", b"768", None),
+                        (label, path, b"New", b"K", value.encode(f"cp{cp}"), 0),
+                        (label, path, S, b"J", UNICODE_READS[1][2], 0)]
+    answers = probe(commands)
+    check_equal([a for _, a in answers], ["1"] * len(commands), "writes succeeded")
+    for name, data in UNICODE_FILES:
+        mark = next(m for m in encodings if data.startswith(m))
+        for who in ("ours_", "platform_"):
+            with open(os.path.join(WORK, who + name + ".ini"), "rb") as f:
+                written = f.read()
+            check(written.startswith(mark), f"{who}{name}: the mark stays ({written[:4]!r})")
+            try:
+                text = written[len(mark):].decode(encodings[mark])
+            except UnicodeDecodeError as e:
+                raise TestFailure(f"{who}{name}: not all {encodings[mark]}: {e}")
+            if who == "ours_":
+                check_equal(text, want_text, f"{name} after our writes")
+    compare_reads(queries, cp)
+
+
+def test_leftover_temporary_names_and_failed_writes():
     old = b"[Settings]\r\nWidth= 800\r\n; mine\r\n"
-    path = put("write_fails", old)
-    os.makedirs(path + ".tmp", exist_ok=True)  # the temporary file cannot be made
+    folder = os.path.join(WORK, "leftovers")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    path = os.path.join(folder, "x.ini")
+    with open(path, "wb") as f:
+        f.write(old)
+    os.makedirs(path + ".tmp")  # what a crashed writer of the fixed temporary name left
+    in_place = os.path.join(folder, "folder.ini")
+    os.makedirs(in_place)
     missing = os.path.join(WORK, "no_such_folder", "x.ini")
-    answers = probe([("write", wpath(path), S, b"Width", b" 1024"), ("write", wpath(missing), S, b"K", b"v")])
-    check_equal([a for _, a in answers], ["0", "0"], "write results")
+    answers = probe([("write", wpath(path), S, b"Width", b" 1024"),
+                     ("write", wpath(in_place), S, b"K", b"v"), ("write", wpath(missing), S, b"K", b"v")])
+    check_equal([a for _, a in answers], ["1", "0", "0"], "write results")
     with open(path, "rb") as f:
-        check_equal(f.read(), old, "old file after the failed write")
+        check_equal(f.read(), old.replace(b"800", b"1024"), "file after the write")
+    check_equal(sorted(os.listdir(folder)), ["folder.ini", "x.ini", "x.ini.tmp"], "files in the folder")
+
+
+def test_two_writers_at_once():
+    # Both succeed every time, and the file is always whole: one of the forms the two writers'
+    # complete writes give (either may overwrite the other's last value: the last writer wins).
+    start = b"; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n"
+    form = re.compile(rb"; mine\r\n\[Settings\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n\Z")
+    path = put("two_writers", start)
+    writers = []
+    for key in (b"A", b"B"):
+        commands = os.path.join(WORK, f"writer-{key.decode()}.txt")
+        with open(commands, "w") as f:
+            f.write(" ".join(["writes"] + [hexed(x) for x in (wpath(path), S, key, key.lower(), b"1000")]) + "\n")
+        writers.append(h.start("settings_probe.exe", [h.windows_path(commands)]))
+    snapshots, torn = 0, []
+    while any(w.running() for w in writers):
+        with open(path, "rb") as f:
+            data = f.read()
+        snapshots += 1
+        if not form.match(data):
+            torn.append(data)
+    for w, key in zip(writers, "AB"):
+        check_equal(w.wait(60), 0, f"writer {key} exit code")
+        check_equal(w.stdout().split(), ["writes", "0"], f"writer {key}: failed writes")
+    check_equal(torn[:3], [], f"torn files among {snapshots} snapshots")
+    with open(path, "rb") as f:
+        check(form.match(f.read()), "the file after both writers")
+    left = [n for n in os.listdir(WORK) if n.startswith("two_writers.ini.")]
+    check_equal(left, [], "temporary files left")
 
 
 def test_path_operations():

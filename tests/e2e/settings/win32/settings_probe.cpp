@@ -4,6 +4,9 @@
 //   read <file> <section> <key>          -> read <platform text> <platform int> <our text> <our int>
 //   write <file> <section> <key> <value> -> write <0|1>   (our writer)
 //   pwrite <file> <section> <key> <value> -> pwrite <0|1> (the platform's writer)
+//   writes <file> <section> <key> <prefix> <count>
+//                                        -> writes <failed> (our writer, values prefix + number,
+//                                           the number's length changing; count is decimal text)
 //   folder <path>                        -> folder <FolderOf of the path>
 //   exists <path>                        -> exists <0|1>  (FileExists)
 //   acp                                  -> acp <code page>
@@ -83,6 +86,13 @@ int main(int argc, char** argv) {
       BOOL ok = WritePrivateProfileStringA(args[1].c_str(), args[2].c_str(), args[3].c_str(),
                                            args[0].c_str());
       std::printf("pwrite %d\n", ok ? 1 : 0);
+    } else if (verb == "writes" && args.size() == 5) {
+      int failed = 0;
+      for (int i = 1, count = std::stoi(args[4]); i <= count; ++i) {
+        std::string value = args[3] + std::to_string(i * 7919 % 100003);
+        if (!profile_write_string(args[0], args[1], args[2], value)) ++failed;
+      }
+      std::printf("writes %d\n", failed);
     } else if (verb == "folder" && args.size() == 1) {
       std::printf("folder %s\n", to_hex(FolderOf(args[0])).c_str());
     } else if (verb == "exists" && args.size() == 1) {
