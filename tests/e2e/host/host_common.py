@@ -13,8 +13,9 @@ COPIES = os.path.join(h.STATE_DIR, "host copies")
 
 def bin_copy(name, renderer="real"):
     """A copy of Velmora.scr in a fresh folder COPIES/<name>; renderer: "real" (Velmora.dll as
-    built), "missing", "text" (a Velmora.dll that is not an executable) or "stand_in" (the
-    stand-in renderer under the name Velmora.dll). Returns the folder."""
+    built), "missing", "text" (a Velmora.dll that is not an executable), "folder" (a folder named
+    Velmora.dll) or "stand_in" (the stand-in renderer under the name Velmora.dll). Returns the
+    folder."""
     folder = os.path.join(COPIES, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -25,6 +26,8 @@ def bin_copy(name, renderer="real"):
     elif renderer == "text":
         with open(target, "w") as f:
             f.write("not a program\n")
+    elif renderer == "folder":
+        os.makedirs(target)
     elif renderer == "stand_in":
         shutil.copy2(os.path.join(h.BIN, "stand_in_renderer.exe"), target)
     else:
