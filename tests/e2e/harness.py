@@ -108,6 +108,14 @@ def wine_env(locale=None, debug=None, extra=None, state=None):
 
 # ---- programs ----
 
+def without_wine_noise(text):
+    """The lines of a Wine program's stderr without the wine32 notice that the Wine wrapper prints
+    for every program."""
+    noise = ("it looks like wine32 is missing", "multiarch needs to be enabled first",
+             'execute "dpkg --add-architecture i386', "apt-get install wine32")
+    return [l for l in text.splitlines() if l.strip() and not l.startswith(noise)]
+
+
 class Program:
     """A Windows program started under Wine. stderr is captured to a file (Wine's debug output)."""
 
@@ -144,9 +152,7 @@ class Program:
 
     def stderr_without_noise(self):
         """stderr without the wine32 notice that the Wine wrapper prints for every program."""
-        noise = ("it looks like wine32 is missing", "multiarch needs to be enabled first",
-                 'execute "dpkg --add-architecture i386', "apt-get install wine32")
-        return "\n".join(l for l in self.stderr().splitlines() if not l.startswith(noise))
+        return "\n".join(without_wine_noise(self.stderr()))
 
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
@@ -261,7 +267,9 @@ def driver(*args, timeout=15, check_exit=True):
     if not check_exit:
         return r.returncode, items
     if r.returncode != 0:
-        errors = [l for l in r.stderr.decode("utf-8", "replace").splitlines() if l.startswith("driver:")]
+        lines = without_wine_noise(r.stderr.decode("utf-8", "replace"))
+        # No word of the driver's own: Wine's last lines say why the process failed.
+        errors = [l for l in lines if l.startswith("driver:")] or lines[-5:]
         raise DriverError(f"driver {' '.join(words)}: exit {r.returncode} {' '.join(errors)}")
     return items
 

@@ -7,8 +7,10 @@ import shutil
 
 import harness as h
 
-# Copies live in a folder whose name has a blank, inside the build directory.
-COPIES = os.path.join(h.STATE_DIR, "host copies")
+# Copies live in a folder whose name has a blank, on the prefix's drive C: their Windows paths
+# stay short wherever the checkout lies (a working folder or a program path longer than MAX_PATH
+# does not start under Wine).
+COPIES = os.path.join(h.DRIVE_C, "host copies")
 
 
 def bin_copy(name, renderer="real"):
