@@ -253,6 +253,11 @@ class DriverError(TestFailure):
     pass
 
 
+# What the system's loader prints when it trips over its own state while a process exits: the
+# program's work is done by then, but the exit code is lost (127).
+LOADER_EXIT_FAILURE = "Inconsistency detected by ld.so: dl-fini.c"
+
+
 def driver(*args, timeout=15, check_exit=True):
     """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
     Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead)."""
@@ -264,13 +269,17 @@ def driver(*args, timeout=15, check_exit=True):
     except subprocess.TimeoutExpired:
         raise DriverError(f"driver {' '.join(words)}: no answer in {timeout} s")
     items = [json.loads(line) for line in r.stdout.decode("utf-8").splitlines() if line.strip()]
+    lines = without_wine_noise(r.stderr.decode("utf-8", "replace"))
+    own = [l for l in lines if l.startswith("driver:")]
+    code = r.returncode
+    # The driver says why whenever it fails; without a word of its own it had succeeded.
+    if code != 0 and not own and any(LOADER_EXIT_FAILURE in l for l in lines):
+        code = 0
     if not check_exit:
-        return r.returncode, items
-    if r.returncode != 0:
-        lines = without_wine_noise(r.stderr.decode("utf-8", "replace"))
+        return code, items
+    if code != 0:
         # No word of the driver's own: Wine's last lines say why the process failed.
-        errors = [l for l in lines if l.startswith("driver:")] or lines[-5:]
-        raise DriverError(f"driver {' '.join(words)}: exit {r.returncode} {' '.join(errors)}")
+        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}")
     return items
 
 
