@@ -72,12 +72,6 @@ def record_pid(pid, what):
     save_state(state)
 
 
-def private_dir():
-    """A short private folder of this run in the system's temporary folder (env_up.py makes it,
-    env_down.py removes it), for what must not depend on where the checkout lies: sockets."""
-    return load_state()["private_dir"]
-
-
 def windows_path(linux_path):
     """The path as a Windows program under Wine sees it (Z: is the Linux root)."""
     absolute = os.path.abspath(linux_path)

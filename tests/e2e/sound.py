@@ -46,6 +46,7 @@ class SoundServer:
     def __init__(self, name="sound"):
         self.folder = os.path.join(h.STATE_DIR, name)
         self.private = None  # made by start, removed by stop
+        self.run_id = None
         self.popen = None
 
     @property
@@ -61,13 +62,16 @@ class SoundServer:
         env = dict(os.environ)
         env.update(self.env())
         env["HOME"] = self.folder
+        env["VELMORA_E2E_RUN"] = self.run_id  # env_down.py stops what a test could not
         return env
 
     def start(self, timeout=10):
         """Starts the server and waits until it answers; on failure it is stopped and the test
         fails with the end of the server's log."""
         os.makedirs(os.path.join(self.folder, "state"), exist_ok=True)
-        self.private = tempfile.mkdtemp(prefix="snd-", dir=h.private_dir())
+        state = h.load_state()
+        self.run_id = state["run_id"]
+        self.private = tempfile.mkdtemp(prefix="snd-", dir=state["private_dir"])
         os.makedirs(os.path.join(self.private, "runtime"))
         config = os.path.join(self.folder, "server.pa")
         with open(config, "w") as f:
@@ -77,7 +81,6 @@ class SoundServer:
                     f"set-default-sink {SINK}\n")
         env = self._client_env()
         env["PULSE_STATE_PATH"] = os.path.join(self.folder, "state")
-        env["VELMORA_E2E_RUN"] = h.load_state()["run_id"]  # env_down.py stops it if we cannot
         log = open(self.log_path(), "wb")
         # -n: no default script; -F: ours. No idle exit, no pid file, no D-Bus lookups that matter.
         self.popen = subprocess.Popen(
