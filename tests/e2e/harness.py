@@ -244,7 +244,12 @@ atexit.register(stop_all)
 # ---- the test driver ----
 
 class DriverError(TestFailure):
-    pass
+    """A failed driver call; `code` is its exit code, `own` the lines the driver wrote itself."""
+
+    def __init__(self, message, code=None, own=()):
+        super().__init__(message)
+        self.code = code
+        self.own = list(own)
 
 
 # What the system's loader prints when it trips over its own state while a process exits: the
@@ -273,7 +278,8 @@ def driver(*args, timeout=15, check_exit=True):
         return code, items
     if code != 0:
         # No word of the driver's own: Wine's last lines say why the process failed.
-        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}")
+        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}",
+                          code, own)
     return items
 
 
@@ -300,19 +306,29 @@ def find_window(title=None, cls=None, visible=False):
     return found[0] if found else None
 
 
+def _wait(command, filters, timeout, timed_out):
+    """Runs a driver wait; its own time-out fails the test with `timed_out`, any other failure of
+    the driver process with Wine's words."""
+    try:
+        return driver(command, *filters, "--timeout", int(timeout * 1000), timeout=timeout + 15)
+    except DriverError as e:
+        if e.code == 1 and e.own:  # the driver's own word: it waited in vain
+            raise TestFailure(timed_out)
+        raise
+
+
 def wait_window(title=None, cls=None, timeout=10, visible=False):
     """Waits until a matching top-level window exists and returns it; fails after timeout s."""
-    code, items = driver("wait", *_filters(title, cls, visible), "--timeout", int(timeout * 1000),
-                         timeout=timeout + 15, check_exit=False)
-    check(code == 0 and items, f"no window title={title!r} class={cls!r} within {timeout} s")
+    items = _wait("wait", _filters(title, cls, visible), timeout,
+                  f"no window title={title!r} class={cls!r} within {timeout} s")
+    check(bool(items), f"the driver's wait for title={title!r} class={cls!r} printed no window")
     return items[0]
 
 
 def wait_gone(title=None, cls=None, timeout=10):
     """Waits until no matching top-level window exists; fails after timeout s."""
-    code, _ = driver("waitgone", *_filters(title, cls), "--timeout", int(timeout * 1000),
-                     timeout=timeout + 15, check_exit=False)
-    check(code == 0, f"window title={title!r} class={cls!r} still there after {timeout} s")
+    _wait("waitgone", _filters(title, cls), timeout,
+          f"window title={title!r} class={cls!r} still there after {timeout} s")
 
 
 def window_info(hwnd):
@@ -343,7 +359,8 @@ def parent_window(width, height, title=None, x=0, y=0):
     prog = start(DRIVER, [str(a) for a in args])
     line = wait_until(lambda: prog.stdout().strip() or prog.poll() is not None, 15,
                       what="the parent window")
-    check(prog.running(), f"the parent window process ended: {prog.stderr()[-500:]}")
+    check(prog.running(), f"the parent window process ended with {prog.exit_code}: "
+          f"{' '.join(without_wine_noise(prog.stderr())[-5:])}")
     return json.loads(line.splitlines()[0]), prog
 
 
