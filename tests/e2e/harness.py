@@ -257,11 +257,12 @@ class DriverError(TestFailure):
 LOADER_EXIT_FAILURE = "Inconsistency detected by ld.so: dl-fini.c"
 
 
-def driver(*args, timeout=15, check_exit=True):
-    """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
-    Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead)."""
-    state = load_state()
-    words = [str(a) for a in args]
+# Commands that only look: running one again changes nothing.
+QUERIES = ("find", "info", "children", "text", "wait", "waitgone", "screen", "codepage")
+
+
+def _run_driver(words, timeout, state):
+    """One driver process: (exit code, output items, the driver's own stderr lines, Wine's)."""
     try:
         r = subprocess.run(["wine", DRIVER, *words], stdin=subprocess.DEVNULL, capture_output=True,
                            timeout=timeout, env=wine_env(state=state))
@@ -274,6 +275,20 @@ def driver(*args, timeout=15, check_exit=True):
     # The driver says why whenever it fails; without a word of its own it had succeeded.
     if code != 0 and not own and any(LOADER_EXIT_FAILURE in l for l in lines):
         code = 0
+    return code, items, own, lines
+
+
+def driver(*args, timeout=15, check_exit=True):
+    """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
+    Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead).
+    A query whose Wine process failed without a word of the driver's runs once more (noted)."""
+    state = load_state()
+    words = [str(a) for a in args]
+    code, items, own, lines = _run_driver(words, timeout, state)
+    if code != 0 and not own and words[0] in QUERIES:
+        print(f"note: driver {' '.join(words)}: its Wine process failed with exit {code} "
+              f"({' '.join(lines[-5:])}); running it again", flush=True)
+        code, items, own, lines = _run_driver(words, timeout, state)
     if not check_exit:
         return code, items
     if code != 0:
