@@ -1,8 +1,8 @@
 // What the host's start-up, run-mode window and preview need of the system: window look-up, the
 // cursor count, the message box, screen metrics, folder creation, process start, the run-mode
 // window's timers and the preview window's calls. The Windows side (win32/) implements it with the
-// real calls; unit tests give a scripted fake. Texts named "utf8" are UTF-8; paths are bytes in the
-// system ANSI code page.
+// real calls; unit tests give a scripted fake. Texts and paths named "utf8" are UTF-8; other paths
+// are bytes in the system ANSI code page.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,11 @@ class HostPlatform {
   // --- the program ---
   // The command-line text after the program's path and the blanks that follow it (UTF-8).
   virtual std::string CommandArguments() = 0;
-  // The program's own folder, without a trailing backslash.
+  // The program's own folder, without a trailing backslash, in the ANSI code page (the music
+  // file chooser's folder; a name that the code page cannot spell comes out with stand-ins).
   virtual std::string ProgramFolder() = 0;
+  // The same folder as UTF-8, spelled in full whatever the code page: the renderer lies there.
+  virtual std::string ProgramFolderUtf8() = 0;
   // Stops the program at once: windows still loaded go without their close handlers. Does not
   // return on Windows; a fake records it and returns, so callers return right after it.
   virtual void EndProgram() = 0;
@@ -41,6 +44,8 @@ class HostPlatform {
   // A message box with an OK button and no icon; returns when it is closed.
   virtual void MessageBoxOk(const char* text_utf8, const char* caption_utf8) = 0;
   virtual void CreateFolder(const std::string& path) = 0;
+  // Whether the file at this UTF-8 path opens (it is opened and closed; nothing is read).
+  virtual bool FileExistsUtf8(const std::string& path_utf8) = 0;
   // The primary screen's size in twips, and its twips per pixel.
   virtual std::int32_t ScreenWidthTwips() = 0;
   virtual std::int32_t ScreenHeightTwips() = 0;
@@ -54,8 +59,9 @@ class HostPlatform {
   // --- run-mode window ---
   virtual bool TimerEnabled(RunTimer timer) = 0;
   virtual void SetTimerEnabled(RunTimer timer, bool enabled) = 0;
-  // Starts `path` as a new process with no arguments, its window shown normally; 0 on failure.
-  virtual ProcessId StartProcess(const std::string& path) = 0;
+  // Starts the program at this UTF-8 path as a new process with no arguments, its window shown
+  // normally; 0 on failure.
+  virtual ProcessId StartProcess(const std::string& path_utf8) = 0;
   // Whether a started process has ended (its exit state only: never waits, signals or ends it).
   virtual bool ProcessEnded(ProcessId process) = 0;
   // A millisecond clock.

@@ -43,7 +43,7 @@ std::int32_t OrvaneS::Interval(RunTimer timer) {
 }
 
 void OrvaneS::Load() {
-  renderer_path_ = RendererPathIn(platform_.ProgramFolder());
+  renderer_path_ = RendererPathIn(platform_.ProgramFolderUtf8());
   loaded_at_ = platform_.Milliseconds();
   // The renderer first, so that a slow music start does not hold it back.
   renderer_ = platform_.StartProcess(renderer_path_);

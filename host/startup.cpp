@@ -75,10 +75,11 @@ void Main(HostPlatform& platform, const std::string& settings_file) {
   }
 
   platform.CreateFolder(velmora::kSettingsFolder);
-  const std::string program_folder = platform.ProgramFolder();
-  LoadSettings(program_folder, settings_file);
+  LoadSettings(platform.ProgramFolder(), settings_file);
 
-  if (!FileExists(RendererPathIn(program_folder))) {
+  // The renderer is looked up by the folder's full spelling, which any folder name has; the
+  // ANSI spelling of a name outside the code page names no folder.
+  if (!platform.FileExistsUtf8(RendererPathIn(platform.ProgramFolderUtf8()))) {
     platform.MessageBoxOk(text::kRendererMissing, text::kAppTitle);
     platform.EndProgram();
     return;

@@ -52,10 +52,30 @@ std::string CommandArguments() {
   return Utf8(p);
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return FolderOf(path);
+namespace {
+
+// The program's own path; the buffer grows until the whole path fits, as a path may pass MAX_PATH.
+template <typename Char>
+std::basic_string<Char> ModulePath(DWORD(WINAPI* get)(HMODULE, Char*, DWORD)) {
+  std::basic_string<Char> path(MAX_PATH, Char());
+  for (;;) {
+    const DWORD n = get(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string ProgramFolder() { return FolderOf(ModulePath<char>(GetModuleFileNameA)); }
+
+// In UTF-8 the bytes of ':' and '\' never occur inside a character, so no byte pairs up.
+std::string ProgramFolderUtf8() {
+  return FolderOf(Utf8(ModulePath<wchar_t>(GetModuleFileNameW).c_str()), no_lead_byte);
 }
 
 void EndProgram() { ExitProcess(0); }

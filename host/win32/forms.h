@@ -19,6 +19,8 @@ std::string Utf8(const wchar_t* text);
 std::string CommandArguments();
 // The program's own folder in the system ANSI code page, without a trailing backslash.
 std::string ProgramFolder();
+// The same folder as UTF-8, from the wide path: spelled in full whatever the code page.
+std::string ProgramFolderUtf8();
 // Stops the program at once: loaded forms are destroyed without their handlers running.
 [[noreturn]] void EndProgram();
 

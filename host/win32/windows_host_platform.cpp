@@ -10,6 +10,7 @@ WindowsHostPlatform::~WindowsHostPlatform() = default;
 
 std::string WindowsHostPlatform::CommandArguments() { return forms::CommandArguments(); }
 std::string WindowsHostPlatform::ProgramFolder() { return forms::ProgramFolder(); }
+std::string WindowsHostPlatform::ProgramFolderUtf8() { return forms::ProgramFolderUtf8(); }
 void WindowsHostPlatform::EndProgram() { forms::EndProgram(); }
 
 bool WindowsHostPlatform::TopLevelWindowExists(const char* title_utf8) {
@@ -24,6 +25,16 @@ void WindowsHostPlatform::MessageBoxOk(const char* text_utf8, const char* captio
 
 void WindowsHostPlatform::CreateFolder(const std::string& path) {
   CreateDirectoryA(path.c_str(), nullptr);
+}
+
+bool WindowsHostPlatform::FileExistsUtf8(const std::string& path_utf8) {
+  // Without backup semantics a folder does not open; nothing is read, so nothing can block.
+  HANDLE file = CreateFileW(forms::Utf16(path_utf8.c_str()).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
 }
 
 std::int32_t WindowsHostPlatform::ScreenWidthTwips() { return forms::ScreenWidthTwips(); }
@@ -46,16 +57,17 @@ void WindowsHostPlatform::SetTimerEnabled(RunTimer timer, bool enabled) {
   if (run_mode_ != nullptr) run_mode_->TimerOf(timer).SetEnabled(enabled);
 }
 
-ProcessId WindowsHostPlatform::StartProcess(const std::string& path) {
+ProcessId WindowsHostPlatform::StartProcess(const std::string& path_utf8) {
   // The full path is the program to run, and quoted in the command line, so that blanks in a
-  // folder name cannot make the system run another program.
-  std::string command_line = "\"" + path + "\"";
-  STARTUPINFOA startup = {};
+  // folder name cannot make the system run another program. Wide, so that any folder name works.
+  const std::wstring path = forms::Utf16(path_utf8.c_str());
+  std::wstring command_line = L"\"" + path + L"\"";
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process))
     return 0;
   CloseHandle(process.hThread);

@@ -18,12 +18,14 @@ class WindowsHostPlatform final : public HostPlatform {
 
   std::string CommandArguments() override;
   std::string ProgramFolder() override;
+  std::string ProgramFolderUtf8() override;
   void EndProgram() override;
 
   bool TopLevelWindowExists(const char* title_utf8) override;
   std::int32_t ShowCursor(std::int32_t show) override;
   void MessageBoxOk(const char* text_utf8, const char* caption_utf8) override;
   void CreateFolder(const std::string& path) override;
+  bool FileExistsUtf8(const std::string& path_utf8) override;
   std::int32_t ScreenWidthTwips() override;
   std::int32_t ScreenHeightTwips() override;
   std::int32_t TwipsPerPixelX() override;
@@ -33,7 +35,7 @@ class WindowsHostPlatform final : public HostPlatform {
 
   bool TimerEnabled(RunTimer timer) override;
   void SetTimerEnabled(RunTimer timer, bool enabled) override;
-  ProcessId StartProcess(const std::string& path) override;
+  ProcessId StartProcess(const std::string& path_utf8) override;
   bool ProcessEnded(ProcessId process) override;
   std::int64_t Milliseconds() override;
 

@@ -3,6 +3,7 @@ env_up.py and the tests started, and lets the run's Wine server end. The prefix 
 directory for a look after the run; the next env_up.py makes a fresh one."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -62,6 +63,8 @@ def tear_down():
     xvfb = state.get("xvfb_pid")
     if xvfb and harness.pid_alive(xvfb) and process_name(xvfb) == "Xvfb":
         harness.stop_pid(xvfb)
+    if state.get("private_dir"):
+        shutil.rmtree(state["private_dir"], ignore_errors=True)
     os.replace(harness.STATE_FILE, harness.STATE_FILE + ".last")
     log(f"stopped; display {state.get('display')} released")
 

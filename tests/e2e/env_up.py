@@ -8,6 +8,7 @@ import select
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import uuid
 
@@ -120,7 +121,8 @@ def main():
         log("stopping what an earlier run left behind")
         env_down.tear_down()
 
-    state = {"run_id": uuid.uuid4().hex, "prefix": harness.PREFIX, "bin": harness.BIN, "started": []}
+    state = {"run_id": uuid.uuid4().hex, "prefix": harness.PREFIX, "bin": harness.BIN, "started": [],
+             "private_dir": tempfile.mkdtemp(prefix="velmora-")}
     harness.save_state(state)
     display = start_xvfb(state)
     log(f"Xvfb {display} ({WIDTH}x{HEIGHT}x24), pid {state['xvfb_pid']}")

@@ -103,6 +103,14 @@ def wine_env(locale=None, debug=None, extra=None, state=None):
 
 # ---- programs ----
 
+def without_wine_noise(text):
+    """The lines of a Wine program's stderr without the wine32 notice that the Wine wrapper prints
+    for every program."""
+    noise = ("it looks like wine32 is missing", "multiarch needs to be enabled first",
+             'execute "dpkg --add-architecture i386', "apt-get install wine32")
+    return [l for l in text.splitlines() if l.strip() and not l.startswith(noise)]
+
+
 class Program:
     """A Windows program started under Wine. stderr is captured to a file (Wine's debug output)."""
 
@@ -139,9 +147,7 @@ class Program:
 
     def stderr_without_noise(self):
         """stderr without the wine32 notice that the Wine wrapper prints for every program."""
-        noise = ("it looks like wine32 is missing", "multiarch needs to be enabled first",
-                 'execute "dpkg --add-architecture i386', "apt-get install wine32")
-        return "\n".join(l for l in self.stderr().splitlines() if not l.startswith(noise))
+        return "\n".join(without_wine_noise(self.stderr()))
 
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
@@ -239,25 +245,57 @@ atexit.register(stop_all)
 # ---- the test driver ----
 
 class DriverError(TestFailure):
-    pass
+    """A failed driver call; `code` is its exit code, `own` the lines the driver wrote itself."""
+
+    def __init__(self, message, code=None, own=()):
+        super().__init__(message)
+        self.code = code
+        self.own = list(own)
 
 
-def driver(*args, timeout=15, check_exit=True):
-    """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
-    Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead)."""
-    state = load_state()
-    words = [str(a) for a in args]
+# What the system's loader prints when it trips over its own state while a process exits: the
+# program's work is done by then, but the exit code is lost (127).
+LOADER_EXIT_FAILURE = "Inconsistency detected by ld.so: dl-fini.c"
+
+
+# Commands that only look: running one again changes nothing.
+QUERIES = ("find", "info", "children", "text", "wait", "waitgone", "screen", "codepage")
+
+
+def _run_driver(words, timeout, state):
+    """One driver process: (exit code, output items, the driver's own stderr lines, Wine's)."""
     try:
         r = subprocess.run(["wine", DRIVER, *words], stdin=subprocess.DEVNULL, capture_output=True,
                            timeout=timeout, env=wine_env(state=state))
     except subprocess.TimeoutExpired:
         raise DriverError(f"driver {' '.join(words)}: no answer in {timeout} s")
     items = [json.loads(line) for line in r.stdout.decode("utf-8").splitlines() if line.strip()]
+    lines = without_wine_noise(r.stderr.decode("utf-8", "replace"))
+    own = [l for l in lines if l.startswith("driver:")]
+    code = r.returncode
+    # The driver says why whenever it fails; without a word of its own it had succeeded.
+    if code != 0 and not own and any(LOADER_EXIT_FAILURE in l for l in lines):
+        code = 0
+    return code, items, own, lines
+
+
+def driver(*args, timeout=15, check_exit=True):
+    """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
+    Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead).
+    A query whose Wine process failed without a word of the driver's runs once more (noted)."""
+    state = load_state()
+    words = [str(a) for a in args]
+    code, items, own, lines = _run_driver(words, timeout, state)
+    if code != 0 and not own and words[0] in QUERIES:
+        print(f"note: driver {' '.join(words)}: its Wine process failed with exit {code} "
+              f"({' '.join(lines[-5:])}); running it again", flush=True)
+        code, items, own, lines = _run_driver(words, timeout, state)
     if not check_exit:
-        return r.returncode, items
-    if r.returncode != 0:
-        errors = [l for l in r.stderr.decode("utf-8", "replace").splitlines() if l.startswith("driver:")]
-        raise DriverError(f"driver {' '.join(words)}: exit {r.returncode} {' '.join(errors)}")
+        return code, items
+    if code != 0:
+        # No word of the driver's own: Wine's last lines say why the process failed.
+        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}",
+                          code, own)
     return items
 
 
@@ -284,19 +322,29 @@ def find_window(title=None, cls=None, visible=False):
     return found[0] if found else None
 
 
+def _wait(command, filters, timeout, timed_out):
+    """Runs a driver wait; its own time-out fails the test with `timed_out`, any other failure of
+    the driver process with Wine's words."""
+    try:
+        return driver(command, *filters, "--timeout", int(timeout * 1000), timeout=timeout + 15)
+    except DriverError as e:
+        if e.code == 1 and e.own:  # the driver's own word: it waited in vain
+            raise TestFailure(timed_out)
+        raise
+
+
 def wait_window(title=None, cls=None, timeout=10, visible=False):
     """Waits until a matching top-level window exists and returns it; fails after timeout s."""
-    code, items = driver("wait", *_filters(title, cls, visible), "--timeout", int(timeout * 1000),
-                         timeout=timeout + 15, check_exit=False)
-    check(code == 0 and items, f"no window title={title!r} class={cls!r} within {timeout} s")
+    items = _wait("wait", _filters(title, cls, visible), timeout,
+                  f"no window title={title!r} class={cls!r} within {timeout} s")
+    check(bool(items), f"the driver's wait for title={title!r} class={cls!r} printed no window")
     return items[0]
 
 
 def wait_gone(title=None, cls=None, timeout=10):
     """Waits until no matching top-level window exists; fails after timeout s."""
-    code, _ = driver("waitgone", *_filters(title, cls), "--timeout", int(timeout * 1000),
-                     timeout=timeout + 15, check_exit=False)
-    check(code == 0, f"window title={title!r} class={cls!r} still there after {timeout} s")
+    _wait("waitgone", _filters(title, cls), timeout,
+          f"window title={title!r} class={cls!r} still there after {timeout} s")
 
 
 def window_info(hwnd):
@@ -327,7 +375,8 @@ def parent_window(width, height, title=None, x=0, y=0):
     prog = start(DRIVER, [str(a) for a in args])
     line = wait_until(lambda: prog.stdout().strip() or prog.poll() is not None, 15,
                       what="the parent window")
-    check(prog.running(), f"the parent window process ended: {prog.stderr()[-500:]}")
+    check(prog.running(), f"the parent window process ended with {prog.exit_code}: "
+          f"{' '.join(without_wine_noise(prog.stderr())[-5:])}")
     return json.loads(line.splitlines()[0]), prog
 
 

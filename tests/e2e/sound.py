@@ -18,7 +18,9 @@ null sink with nothing playing gives exact zeros, so any level above SILENCE is 
 import array
 import math
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 import harness as h
@@ -29,52 +31,88 @@ SILENCE = 0.001        # RMS below this is silence (an idle null sink gives exac
 SOUND = 0.01           # RMS above this is sound (a test tone at half scale gives about 0.35)
 
 
+def module_argument(value):
+    """A value of a PulseAudio module argument, quoted so that blanks cannot split it."""
+    return '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 class SoundServer:
-    """A PulseAudio server of this test alone: a null sink and a Unix socket with anonymous access,
-    in a folder of the run's state directory. Runs as root too (PulseAudio only warns)."""
+    """A PulseAudio server of this test alone: a null sink and a Unix socket with anonymous access.
+    Its files (script, log, state, captures) lie in a folder of the run's state directory; the
+    socket and the runtime folder lie in a short private folder of the run's temporary folder, as
+    a socket's path has room for only 107 bytes wherever the checkout lies. Runs as root too
+    (PulseAudio only warns)."""
 
     def __init__(self, name="sound"):
         self.folder = os.path.join(h.STATE_DIR, name)
-        self.socket = os.path.join(self.folder, "native")
+        self.private = None  # made by start, removed by stop
+        self.run_id = None
         self.popen = None
+
+    @property
+    def socket(self):
+        return os.path.join(self.private, "native")
 
     def env(self):
         """What a client process (a Wine program, parec) needs to play into this server."""
         return {"PULSE_SERVER": "unix:" + self.socket,
-                "PULSE_RUNTIME_PATH": os.path.join(self.folder, "runtime")}
+                "PULSE_RUNTIME_PATH": os.path.join(self.private, "runtime")}
 
     def _client_env(self):
         env = dict(os.environ)
         env.update(self.env())
         env["HOME"] = self.folder
+        env["VELMORA_E2E_RUN"] = self.run_id  # env_down.py stops what a test could not
         return env
 
     def start(self, timeout=10):
-        os.makedirs(os.path.join(self.folder, "runtime"), exist_ok=True)
+        """Starts the server and waits until it answers; on failure it is stopped and the test
+        fails with the end of the server's log."""
         os.makedirs(os.path.join(self.folder, "state"), exist_ok=True)
-        if os.path.exists(self.socket):
-            os.remove(self.socket)
+        state = h.load_state()
+        self.run_id = state["run_id"]
+        self.private = tempfile.mkdtemp(prefix="snd-", dir=state["private_dir"])
+        os.makedirs(os.path.join(self.private, "runtime"))
         config = os.path.join(self.folder, "server.pa")
         with open(config, "w") as f:
             f.write(f"load-module module-null-sink sink_name={SINK} rate={RATE} channels=2\n"
-                    f"load-module module-native-protocol-unix auth-anonymous=1 socket={self.socket}\n"
+                    f"load-module module-native-protocol-unix auth-anonymous=1 "
+                    f"socket={module_argument(self.socket)}\n"
                     f"set-default-sink {SINK}\n")
         env = self._client_env()
         env["PULSE_STATE_PATH"] = os.path.join(self.folder, "state")
-        log = open(os.path.join(self.folder, "server.log"), "wb")
+        log = open(self.log_path(), "wb")
         # -n: no default script; -F: ours. No idle exit, no pid file, no D-Bus lookups that matter.
         self.popen = subprocess.Popen(
             ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
              "--use-pid-file=no", "--disallow-exit", "--log-target=stderr"],
             stdin=subprocess.DEVNULL, stdout=log, stderr=log, env=env)
         log.close()
-        h.record_pid(self.popen.pid, "pulseaudio")
-        h.wait_until(self._answers, timeout, interval=0.1, what="the PulseAudio server")
+        try:
+            h.record_pid(self.popen.pid, "pulseaudio")
+            h.wait_until(self._answers, timeout, interval=0.1, what="the PulseAudio server")
+        except h.TestFailure as failure:
+            self.stop()
+            raise h.TestFailure(f"{failure}; the end of {self.log_path()}:\n{self.log_tail()}")
+        except BaseException:
+            self.stop()
+            raise
         return self
 
+    def log_path(self):
+        return os.path.join(self.folder, "server.log")
+
+    def log_tail(self, lines=12):
+        """The server's last log lines, where it states why it failed."""
+        try:
+            with open(self.log_path(), "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return "(no log)"
+        return "\n".join(text.splitlines()[-lines:])
+
     def _answers(self):
-        h.check(self.popen.poll() is None, f"pulseaudio ended with {self.popen.returncode}; see "
-                f"{os.path.join(self.folder, 'server.log')}")
+        h.check(self.popen.poll() is None, f"pulseaudio ended with {self.popen.returncode}")
         r = subprocess.run(["pactl", "info"], stdin=subprocess.DEVNULL, capture_output=True,
                            env=self._client_env(), timeout=5)
         return r.returncode == 0 and SINK.encode() in r.stdout
@@ -83,6 +121,9 @@ class SoundServer:
         if self.popen is not None:
             h.stop_pid(self.popen)
             self.popen = None
+        if self.private is not None:
+            shutil.rmtree(self.private, ignore_errors=True)
+            self.private = None
 
     def capture(self, name="capture.raw"):
         """Starts recording the sink's monitor in real time; returns the running Capture."""

@@ -17,7 +17,9 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
  public:
   // Script.
   std::string arguments;
-  std::string folder = "C:\\Program";
+  std::string folder = "C:\\Program";       // the ANSI spelling
+  std::string folder_utf8 = "C:\\Program";  // the full spelling
+  std::set<std::string> files = {"C:\\Program\\Velmora.dll"};  // UTF-8 paths that open
   std::set<std::string> windows;  // titles of existing top-level windows
   std::int32_t cursor_count_after_hide = -1;
   std::int32_t twips_per_pixel = 15;
@@ -48,6 +50,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
 
   std::string CommandArguments() override { return arguments; }
   std::string ProgramFolder() override { return folder; }
+  std::string ProgramFolderUtf8() override { return folder_utf8; }
   void EndProgram() override {
     log.push_back("end");
     ended = true;
@@ -64,6 +67,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
     log.push_back(std::string("message ") + caption + ": " + text);
   }
   void CreateFolder(const std::string& path) override { log.push_back("mkdir " + path); }
+  bool FileExistsUtf8(const std::string& path) override { return files.count(path) != 0; }
   std::int32_t ScreenWidthTwips() override { return screen_width_twips; }
   std::int32_t ScreenHeightTwips() override { return screen_height_twips; }
   std::int32_t TwipsPerPixelX() override { return twips_per_pixel; }

@@ -61,15 +61,18 @@ TEST_F(RunModeTest, LoadAndCloseForEachMusicSource) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + c.file);
     ResetHostState();
     fake_ = FakeHostPlatform();
-    fake_.folder = "C:\\Program Files\\Velmora";
+    // A folder name outside the ANSI code page: the renderer starts by the full spelling.
+    fake_.folder = "C:\\Program Files\\????";
+    fake_.folder_utf8 = "C:\\Program Files\\\u30d9\u30eb\u30e2\u30e9";
+    const std::string renderer = fake_.folder_utf8 + "\\Velmora.dll";
     BgmKind = c.kind;
     BgmFile = c.file;
     SavedCursorCount = -1;
     Load("/s");
-    Log load = {"start C:\\Program Files\\Velmora\\Velmora.dll"};
+    Log load = {"start " + renderer};
     load.insert(load.end(), c.load.begin(), c.load.end());
     EXPECT_EQ(fake_.log, load);
-    EXPECT_EQ(window_.RendererPath(), "C:\\Program Files\\Velmora\\Velmora.dll");
+    EXPECT_EQ(window_.RendererPath(), renderer);
 
     fake_.log.clear();
     window_.QueryUnload();

@@ -23,21 +23,10 @@ class MainTest : public ::testing::Test {
   void SetUp() override {
     ResetHostState();
     root_ = test_files::MakeTestFolder("startup_test");
-    fs::create_directories(root_ / "bin");
-    fake_.folder = (root_ / "bin").string();
     settings_ = (root_ / "Velmora.ini").string();
-    PlaceRenderer(true);
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // The renderer beside the host: the platform joins folder and file name with a backslash.
-  void PlaceRenderer(bool present) {
-    const std::string path = RendererPathIn(fake_.folder);
-    if (present)
-      std::ofstream(path) << "MZ";
-    else
-      fs::remove(path);
-  }
   std::string Settings() const { return test_files::ReadBytes(settings_); }
   void Run(const std::string& arguments) {
     fake_.arguments = arguments;
@@ -88,7 +77,6 @@ TEST_F(MainTest, SwitchTable) {
     ResetHostState();
     fs::remove(settings_);
     fake_ = FakeHostPlatform();
-    fake_.folder = (root_ / "bin").string();
     Run(c.arguments);
     EXPECT_EQ(fake_.Has("mkdir C:\\vorel_temp"), c.prepares);
     EXPECT_EQ(fake_.Has("dialog"), c.dialog);
@@ -123,7 +111,6 @@ TEST_F(MainTest, AnotherInstanceEndsSilently) {
   }
   // Other windows do not count.
   fake_ = FakeHostPlatform();
-  fake_.folder = (root_ / "bin").string();
   fake_.windows = {"Orvane_VC", "Velmora"};
   Run("/s");
   EXPECT_FALSE(fake_.ended);
@@ -131,12 +118,11 @@ TEST_F(MainTest, AnotherInstanceEndsSilently) {
 }
 
 TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
-  PlaceRenderer(false);
   const std::string message = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
   for (const char* arguments : {"/s", "/c", "", "/a 1", "s"}) {
     SCOPED_TRACE(std::string("arguments \"") + arguments + "\"");
     fake_ = FakeHostPlatform();
-    fake_.folder = (root_ / "bin").string();
+    fake_.files.clear();
     Run(arguments);
     const std::vector<std::string> tail(fake_.log.end() - 2, fake_.log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{message, "end"}));
@@ -145,9 +131,38 @@ TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
     EXPECT_TRUE(fake_.Has("mkdir C:\\vorel_temp"));
   }
   fake_ = FakeHostPlatform();
+  fake_.files.clear();
   Run("/p 5");
   EXPECT_FALSE(fake_.Has(message));
   EXPECT_TRUE(fake_.Has("show Orvane_R"));
+}
+
+// A folder name outside the ANSI code page: its ANSI spelling has stand-ins and names no folder.
+// The renderer is looked up by the full spelling; the music chooser keeps the ANSI one.
+TEST_F(MainTest, RendererLookedUpByTheFolderFullSpelling) {
+  const std::string ansi = "Z:\\???? test dir";
+  const std::string full = "Z:\\\u30d9\u30eb\u30e2\u30e9 test dir";
+  const std::string missing = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  struct Case {
+    const char* arguments;
+    std::string renderer;  // the one path that opens
+    const char* outcome;
+  } cases[] = {
+      {"/c", full + "\\Velmora.dll", "dialog"},
+      {"/s", full + "\\Velmora.dll", "load Orvane_S"},
+      {"/c", ansi + "\\Velmora.dll", missing.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " with " + c.renderer);
+    ResetHostState();
+    fake_ = FakeHostPlatform();
+    fake_.folder = ansi;
+    fake_.folder_utf8 = full;
+    fake_.files = {c.renderer};
+    Run(c.arguments);
+    EXPECT_TRUE(fake_.Has(c.outcome));
+    EXPECT_EQ(BgmFolder, ansi);
+  }
 }
 
 TEST_F(MainTest, RunSwitchSavesTheCursorCount) {
@@ -157,7 +172,6 @@ TEST_F(MainTest, RunSwitchSavesTheCursorCount) {
 
   ResetHostState();
   fake_ = FakeHostPlatform();
-  fake_.folder = (root_ / "bin").string();
   fake_.cursor_count_after_hide = -3;
   Run("");
   EXPECT_EQ(SavedCursorCount, 0);
@@ -180,7 +194,6 @@ TEST_F(MainTest, ScreenSizeWrittenBeforeTheRunModeWindow) {
     SCOPED_TRACE(c.width);
     fs::remove(settings_);
     fake_ = FakeHostPlatform();
-    fake_.folder = (root_ / "bin").string();
     fake_.screen_width_twips = c.width_twips;
     fake_.screen_height_twips = c.height_twips;
     fake_.twips_per_pixel = c.twips_per_pixel;

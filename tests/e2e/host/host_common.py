@@ -7,14 +7,17 @@ import shutil
 
 import harness as h
 
-# Copies live in a folder whose name has a blank, inside the build directory.
-COPIES = os.path.join(h.STATE_DIR, "host copies")
+# Copies live in a folder whose name has a blank, on the prefix's drive C: their Windows paths
+# stay short wherever the checkout lies (a working folder or a program path longer than MAX_PATH
+# does not start under Wine).
+COPIES = os.path.join(h.DRIVE_C, "host copies")
 
 
 def bin_copy(name, renderer="real"):
     """A copy of Velmora.scr in a fresh folder COPIES/<name>; renderer: "real" (Velmora.dll as
-    built), "missing", "text" (a Velmora.dll that is not an executable) or "stand_in" (the
-    stand-in renderer under the name Velmora.dll). Returns the folder."""
+    built), "missing", "text" (a Velmora.dll that is not an executable), "folder" (a folder named
+    Velmora.dll) or "stand_in" (the stand-in renderer under the name Velmora.dll). Returns the
+    folder."""
     folder = os.path.join(COPIES, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -25,6 +28,8 @@ def bin_copy(name, renderer="real"):
     elif renderer == "text":
         with open(target, "w") as f:
             f.write("not a program\n")
+    elif renderer == "folder":
+        os.makedirs(target)
     elif renderer == "stand_in":
         shutil.copy2(os.path.join(h.BIN, "stand_in_renderer.exe"), target)
     else:

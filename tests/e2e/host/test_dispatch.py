@@ -79,6 +79,41 @@ def test_missing_renderer_shows_the_message_box():
         h.check_equal(c.cursor_calls(prog, box["tid"]), [], what + "cursor calls")
 
 
+def wait_for_missing_renderer_box(prog):
+    """Waits for the missing-renderer box, checks its text and closes it with its OK button."""
+    box = h.wait_window(cls="#32770", timeout=10, visible=True)
+    controls = [w for w in h.children(box["hwnd"]) if w["visible"]]
+    texts = [w["text"] for w in controls if w["class"] == "Static"]
+    h.check(MESSAGE in texts, f"message text among {texts}")
+    h.driver("click", next(w for w in controls if w["class"] == "Button")["hwnd"])
+    h.check_equal(prog.wait(5), 0, "exit code after the box")
+
+
+def test_renderer_found_in_a_folder_that_no_code_page_spells():
+    # Japanese and Korean: neither code page 1252 nor 932 can spell the folder's name.
+    cases = [("real", ["/s"], "run"), ("real", ["/c"], "dialog"),
+             ("missing", ["/c"], "box"), ("folder", ["/s"], "box")]
+    for renderer, arguments, outcome in cases:
+        what = f"{renderer} renderer, {arguments}: "
+        folder = c.bin_copy(f"ベルモラ 한글 {renderer}", renderer=renderer)
+        h.remove_settings()
+        prog = h.start(os.path.join(folder, "Velmora.scr"), arguments)
+        if outcome == "box":
+            wait_for_missing_renderer_box(prog)
+        elif outcome == "run":
+            vc = h.wait_window(title="Orvane_VC", timeout=15)
+            h.check_equal(h.find_windows(cls="#32770"), [], what + "message boxes")
+            h.check(h.find_window(title="Orvane_Main") is not None, what + "the run-mode window")
+            h.driver("key", vc["hwnd"], "ESCAPE")
+            h.check_equal(prog.wait(5), 0, what + "host exit code")
+        else:
+            dialog = h.wait_window(title=DIALOG_MARK, timeout=10, visible=True)
+            h.check_equal(h.find_windows(cls="#32770"), [], what + "message boxes")
+            h.driver("close", dialog["hwnd"])
+            h.check_equal(prog.wait(10), 0, what + "exit code")
+        h.check_equal(h.find_windows(title="Orvane_VC"), [], what + "renderer windows left")
+
+
 def test_second_instance_ends_silently():
     h.remove_settings()
     first = h.start("Velmora.scr", ["/s"])

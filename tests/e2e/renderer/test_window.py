@@ -96,10 +96,13 @@ def test_mouse_and_other_keys_leave_it_running():
         ("sendkey", hwnd, "SPACE", "Q", "RETURN"),
     ]
     for step in inputs:
+        what = " ".join(str(word) for word in step if word != hwnd)
         h.driver(*step)
         time.sleep(0.2)
-        h.check(prog.running(), f"the renderer ended after {step[0]} {step[2:]}")
-        h.check(h.find_window(title=TITLE) is not None, f"the window went after {step[0]}")
+        # The window first: a window that goes ends the process a moment later.
+        windows = [found["hwnd"] for found in h.find_windows(title=TITLE)]
+        h.check_equal(windows, [hwnd], f"renderer windows after {what}")
+        h.check(prog.running(), f"the renderer ended after {what} (exit code {prog.exit_code})")
     end_with_escape(prog, w)
 
 

@@ -13,7 +13,9 @@ import shutil
 import harness as h
 from harness import TestFailure, check, check_equal
 
-WORK = os.path.abspath("profile_peer_files")  # inside the test's build folder
+# On the prefix's drive C: its Windows paths (C:\...) are ASCII wherever the checkout lies, and
+# each code page can spell them.
+WORK = os.path.join(h.DRIVE_C, "profile_peer_files")
 INT_DEFAULT = -7777  # the probe's default for GetPrivateProfileIntA
 
 S = b"Settings"

@@ -3,6 +3,7 @@ The layout is checked in pixels at the display's 96 dots per inch (15 twips a pi
 
 import json
 import os
+import shutil
 import subprocess
 import time
 
@@ -349,7 +350,10 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
     record = os.path.join(h.DRIVE_C, "url-record.txt")
     if os.path.exists(record):
         os.remove(record)
-    recorder = h.windows_path(os.path.join(h.BIN, "url_recorder.exe"))
+    # On drive C, the browser's command stays short wherever the checkout lies.
+    recorder = os.path.join(h.DRIVE_C, "url_recorder.exe")
+    shutil.copy2(os.path.join(h.BIN, "url_recorder.exe"), recorder)
+    recorder = h.windows_path(recorder)
     scheme = url.split(":", 1)[0]
     key = f"HKCR\\{scheme}\\shell\\open\\command"
     old = reg_default(key)
