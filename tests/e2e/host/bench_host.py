@@ -4,7 +4,8 @@ brought up by tests/e2e/env_up.py.
   bench_host.py [runs]          the host's CPU share over 10 s of run mode; the time from Escape
                                 (the renderer's window going) to the host's exit, over `runs` runs;
                                 the time from the host's start to the renderer's first frame
-  bench_host.py --soak SECONDS  both processes' memory every 10 s for SECONDS, and its growth
+  bench_host.py --soak SECONDS  both processes' memory, handle count and GDI object count every
+                                10 s for SECONDS, and how much each grew
 """
 
 import os
@@ -133,27 +134,48 @@ def bench(runs):
           f"max {max(after_renderer):5.0f} ms")
 
 
+def object_counts(window):
+    """Handles and GDI objects of the process that owns the window, as the system counts them."""
+    found = h.driver("counts", window["hwnd"])[0]
+    return found["handles"], found["gdi"]
+
+
+SOAK_COLUMNS = ("memory KiB", "handles", "GDI objects")
+
+
+def soak_sample(prog, renderer, host_window, vc):
+    return {"host": (rss_kib(prog.pid), *object_counts(host_window)),
+            "renderer": (rss_kib(renderer), *object_counts(vc))}
+
+
 def soak(seconds):
     run_id = h.load_state()["run_id"]
     prog, vc, _ = start_run_mode()
     renderer = renderer_pid(run_id)
+    host_window = h.wait_window(title="Orvane_Main", timeout=10)
     samples = []
     began = time.time()
     while True:
-        samples.append((time.time() - began, rss_kib(prog.pid), rss_kib(renderer)))
-        print(f"{samples[-1][0]:7.0f} s  host {samples[-1][1]:8d} KiB  renderer {samples[-1][2]:8d} KiB",
-              flush=True)
+        at = time.time() - began
+        samples.append((at, soak_sample(prog, renderer, host_window, vc)))
+        line = "  ".join(f"{who} " + " ".join(f"{v:8d}" for v in values)
+                         for who, values in samples[-1][1].items())
+        print(f"{at:7.0f} s  {line}", flush=True)
         if time.time() - began >= seconds:
             break
         time.sleep(10.0)
     h.check(prog.running(), "the host ended during the soak")
     end_run_mode(prog, vc, renderer)
+    print("columns: " + ", ".join(SOAK_COLUMNS))
     first, last = samples[min(1, len(samples) - 1)], samples[-1]  # after the first 10 s of warm-up
     span_min = max((last[0] - first[0]) / 60, 1e-9)
-    for index, name in ((1, "host"), (2, "renderer")):
-        growth = last[index] - first[index]
-        print(f"{name:8s} growth from {first[0]:.0f} s to {last[0]:.0f} s: {growth:+d} KiB "
-              f"({growth / span_min:+.1f} KiB/min), peak {max(s[index] for s in samples)} KiB")
+    for who in ("host", "renderer"):
+        for index, column in enumerate(SOAK_COLUMNS):
+            values = [s[1][who][index] for s in samples]
+            growth = last[1][who][index] - first[1][who][index]
+            print(f"{who:8s} {column:12s} from {first[0]:.0f} s to {last[0]:.0f} s: "
+                  f"{first[1][who][index]} -> {last[1][who][index]} ({growth:+d}, "
+                  f"{growth / span_min:+.2f}/min), min {min(values)}, max {max(values)}")
 
 
 def main():
