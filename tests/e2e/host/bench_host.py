@@ -14,30 +14,8 @@ import sys
 import time
 
 import harness as h
+from host_common import cmdline, renderer_pid
 
-
-
-def cmdline(pid):
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            return f.read().replace(b"\0", b" ").decode("utf-8", "replace")
-    except OSError:
-        return ""
-
-
-def renderer_pid(run_id, timeout=15):
-    """The Linux pid of this run's Velmora.dll process."""
-    def find():
-        for name in os.listdir("/proc"):
-            if name.isdigit() and "Velmora.dll" in cmdline(name):
-                try:
-                    with open(f"/proc/{name}/environ", "rb") as f:
-                        if f"VELMORA_E2E_RUN={run_id}".encode() in f.read():
-                            return int(name)
-                except OSError:
-                    pass
-        return None
-    return h.wait_until(find, timeout, interval=0.02, what="the renderer process")
 
 
 def cpu_seconds(pid):
@@ -104,12 +82,11 @@ def end_run_mode(prog, vc, renderer):
 
 
 def bench(runs):
-    run_id = h.load_state()["run_id"]
     print(f"cores: {os.cpu_count()}")
 
     prog, vc, started = start_run_mode()
     frame = first_frame_seconds(started, vc)
-    renderer = renderer_pid(run_id)
+    renderer = renderer_pid()
     print(f"host process (pid {prog.pid})              : {cmdline(prog.pid)}")
     time.sleep(1.0)
     host_before, renderer_before, t0 = cpu_seconds(prog.pid), cpu_seconds(renderer), time.time()
@@ -123,7 +100,7 @@ def bench(runs):
 
     for _ in range(runs - 1):
         prog, vc, _ = start_run_mode()
-        renderer = renderer_pid(run_id)
+        renderer = renderer_pid()
         time.sleep(0.3 + 0.5 * len(ends) / runs)  # spread Escape over the watch's 500 ms phase
         ends.append(end_run_mode(prog, vc, renderer))
     after_escape = [e[0] * 1000 for e in ends]
@@ -149,9 +126,8 @@ def soak_sample(prog, renderer, host_window, vc):
 
 
 def soak(seconds):
-    run_id = h.load_state()["run_id"]
     prog, vc, _ = start_run_mode()
-    renderer = renderer_pid(run_id)
+    renderer = renderer_pid()
     host_window = h.wait_window(title="Orvane_Main", timeout=10)
     samples = []
     began = time.time()
