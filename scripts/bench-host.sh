@@ -4,7 +4,7 @@
 # renderer's first frame; or, with --soak SECONDS, both processes' memory, handle count and GDI
 # object count every 10 s.
 #   bash scripts/bench-host.sh [runs, default 5]
-#   bash scripts/bench-host.sh --soak 1800
+#   bash scripts/bench-host.sh --soak 1800 [mp3|wav]
 # Builds the Windows programs it needs in build/win, brings up a private Xvfb display and Wine
 # prefix in build/bench-host, and takes them down again at the end.
 set -euo pipefail

@@ -4,8 +4,10 @@ brought up by tests/e2e/env_up.py.
   bench_host.py [runs]          the host's CPU share over 10 s of run mode; the time from Escape
                                 (the renderer's window going) to the host's exit, over `runs` runs;
                                 the time from the host's start to the renderer's first frame
-  bench_host.py --soak SECONDS  both processes' memory, handle count and GDI object count every
-                                10 s for SECONDS, and how much each grew
+  bench_host.py --soak SECONDS [mp3|wav]
+                                both processes' memory, handle count and GDI object count every
+                                10 s for SECONDS, and how much each grew; with a music file of
+                                that kind (a 2 s tone, played into a private sound server)
 """
 
 import os
@@ -13,8 +15,11 @@ import statistics
 import sys
 import time
 
+import subprocess
+
 import harness as h
-from host_common import cmdline, renderer_pid
+import sound
+from host_common import cmdline, renderer_pid, settings_key_block
 
 
 
@@ -59,10 +64,14 @@ def first_frame_seconds(started, vc):
     return float("nan")
 
 
-def start_run_mode():
-    h.remove_settings()
+def start_run_mode(music=None, extra_env=None):
+    """Run mode without music, or with the music file (a Linux path inside the prefix)."""
+    if music is None:
+        h.remove_settings()
+    else:
+        h.write_settings(settings_key_block(kind=" 2", track=" 0", file=h.windows_path(music)))
     started = time.time()
-    prog = h.start("Velmora.scr", ["/s"])
+    prog = h.start("Velmora.scr", ["/s"], extra_env=extra_env)
     vc = h.wait_window(title="Orvane_VC", timeout=20)
     h.check("Velmora.scr" in cmdline(prog.pid), f"pid {prog.pid} is not the host: {cmdline(prog.pid)}")
     return prog, vc, started
@@ -125,8 +134,35 @@ def soak_sample(prog, renderer, host_window, vc):
             "renderer": (rss_kib(renderer), *object_counts(vc))}
 
 
-def soak(seconds):
-    prog, vc, _ = start_run_mode()
+def soak_music(kind):
+    """A 2 s tone of that kind ("mp3" or "wav") inside the prefix; its path."""
+    wav = os.path.join(h.DRIVE_C, "soak tone.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "2", "sine",
+                    "440", "vol", "0.5"], check=True, capture_output=True)
+    if kind == "wav":
+        return wav
+    mp3 = os.path.join(h.DRIVE_C, "soak tone.mp3")
+    subprocess.run(["sox", wav, mp3], check=True, capture_output=True)
+    return mp3
+
+
+def soak(seconds, kind=None):
+    server = None
+    if kind is not None:
+        server = sound.SoundServer("soak_sound").start()
+    try:
+        soak_run(seconds, kind and soak_music(kind), server)
+    finally:
+        if server is not None:
+            server.stop()
+
+
+def soak_run(seconds, music, server):
+    prog, vc, _ = start_run_mode(music, server and server.env())
+    if server is not None:
+        with server.capture("soak start.raw") as cap:
+            cap.wait_for_sound(timeout=15)
+        print(f"the music plays: {music}")
     renderer = renderer_pid()
     host_window = h.wait_window(title="Orvane_Main", timeout=10)
     samples = []
@@ -156,7 +192,7 @@ def soak(seconds):
 
 def main():
     if len(sys.argv) > 2 and sys.argv[1] == "--soak":
-        soak(float(sys.argv[2]))
+        soak(float(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else None)
     else:
         bench(int(sys.argv[1]) if len(sys.argv) > 1 else 5)
 
