@@ -53,8 +53,9 @@ class HostPlatform {
   virtual std::int32_t TwipsPerPixelY() = 0;
   // Shows the settings dialog modally, without an owner; returns when it has closed.
   virtual void ShowSettingsDialog() = 0;
-  // Loads the hidden run-mode window; its load handler runs before this returns.
-  virtual void LoadRunModeWindow() = 0;
+  // Loads the hidden run-mode window; its load handler runs before this returns. False when the
+  // window or its timers could not be created (the load handler has not run then).
+  virtual bool LoadRunModeWindow() = 0;
 
   // --- run-mode window ---
   virtual bool TimerEnabled(RunTimer timer) = 0;
@@ -70,10 +71,11 @@ class HostPlatform {
   // --- preview window ---
   // GetWindowRect of a window handle; false (rect untouched) when the handle names no window.
   virtual bool GetWindowRect(std::int32_t window, PixelRect& rect) = 0;
-  // Loads the preview window without showing it.
-  virtual void LoadPreviewWindow() = 0;
+  // Loads the preview window without showing it; false when it could not be created.
+  virtual bool LoadPreviewWindow() = 0;
   virtual std::int32_t GetPreviewStyle() = 0;                    // GetWindowLongA(GWL_STYLE)
   virtual std::int32_t SetPreviewStyle(std::int32_t style) = 0;  // SetWindowLongA(GWL_STYLE)
+  // SetParent: the previous parent as a 32-bit handle, 0 when it failed.
   virtual std::int32_t SetPreviewParent(std::int32_t parent) = 0;
   // Position and size of the preview window, in twips.
   virtual void MovePreviewWindow(std::int32_t left, std::int32_t top, std::int32_t width,

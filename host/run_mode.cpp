@@ -1,5 +1,6 @@
 #include "host/run_mode.h"
 
+#include "host/command_line.h"
 #include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/music/music.h"

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "host/command_line.h"
 #include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/preview.h"
@@ -10,14 +11,6 @@
 namespace {
 
 namespace text = velmora::host_text;
-
-// Byte length of the UTF-8 character that starts with `lead`.
-std::size_t CharacterLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
 
 // Whole screen pixels from twips: both whole numbers, the quotient cut; false when it does not fit
 // 16 bits (the value then stays as it was).
@@ -37,21 +30,6 @@ std::string NumberForm(std::int32_t value) {
 }
 
 }  // namespace
-
-std::string FromCharacter(const std::string& text, std::size_t n) {
-  std::size_t at = 0;
-  for (std::size_t i = 1; i < n && at < text.size(); ++i)
-    at += CharacterLength(static_cast<unsigned char>(text[at]));
-  return at < text.size() ? text.substr(at) : std::string();
-}
-
-std::string SwitchLetter(const std::string& arguments) {
-  std::string rest = FromCharacter(arguments, 2);
-  if (rest.empty()) return {};
-  std::string letter = rest.substr(0, CharacterLength(static_cast<unsigned char>(rest[0])));
-  if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z') letter[0] -= 'a' - 'A';
-  return letter;
-}
 
 std::string RendererPathIn(const std::string& program_folder) {
   return program_folder + "\\" + text::kRendererFile;
@@ -105,5 +83,6 @@ void Main(HostPlatform& platform, const std::string& settings_file) {
   IniWrite(velmora::kSettingsSection, velmora::kKeyWidth, NumberForm(width), settings_file);
   IniWrite(velmora::kSettingsSection, velmora::kKeyHeight, NumberForm(height), settings_file);
 
-  platform.LoadRunModeWindow();
+  // Without its window nothing would ever end the host: no timers, no watch.
+  if (!platform.LoadRunModeWindow()) platform.EndProgram();
 }

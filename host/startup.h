@@ -8,13 +8,6 @@
 #include "common/settings_names.h"
 #include "host/host_platform.h"
 
-// The switch letter: the second character of the upper-cased argument string (UTF-8), or "" when
-// the string is shorter than two characters.
-std::string SwitchLetter(const std::string& arguments);
-
-// The argument string from its `n`th character on (1-based, UTF-8 characters).
-std::string FromCharacter(const std::string& text, std::size_t n);
-
 // The full path of the renderer beside the host.
 std::string RendererPathIn(const std::string& program_folder);
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Host benchmarks under Wine (tests/e2e/host/bench_host.py): the host's CPU share in run mode, the
 # time from the renderer's window going to the host's exit, the time from the host's start to the
-# renderer's first frame; or, with --soak SECONDS, both processes' memory every 10 s.
+# renderer's first frame; or, with --soak SECONDS, both processes' memory, handle count and GDI
+# object count every 10 s.
 #   bash scripts/bench-host.sh [runs, default 5]
-#   bash scripts/bench-host.sh --soak 1800
+#   bash scripts/bench-host.sh --soak 1800 [mp3|wav]
 # Builds the Windows programs it needs in build/win, brings up a private Xvfb display and Wine
 # prefix in build/bench-host, and takes them down again at the end.
 set -euo pipefail

@@ -87,11 +87,12 @@ Timer::Timer(Form& form, UINT_PTR id, UINT interval, bool enabled)
 
 void Timer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;  // a running timer keeps its phase
-  enabled_ = enabled;
-  if (enabled)
-    SetTimer(form_.Handle(), id_, interval_, nullptr);
-  else
+  if (enabled) {
+    enabled_ = SetTimer(form_.Handle(), id_, interval_, nullptr) != 0;
+  } else {
     KillTimer(form_.Handle(), id_);
+    enabled_ = false;
+  }
 }
 
 Form::~Form() {
@@ -122,6 +123,7 @@ bool Form::Create(const char* caption_utf8, COLORREF background) {
 void Form::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 void Form::MoveTwips(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  // Never zero (see TwipsPerPixelAt), so the divisions below are safe at any dpi.
   const std::int32_t tx = TwipsPerPixelX();
   const std::int32_t ty = TwipsPerPixelY();
   MoveWindow(hwnd_, left / tx, top / ty, width / tx, height / ty, TRUE);

@@ -27,7 +27,7 @@ std::string ProgramFolderUtf8();
 class Form;
 
 // A message-loop timer of a form. Enabling a stopped timer starts a full interval; enabling a
-// running one changes nothing.
+// running one changes nothing; a timer the system could not set stays disabled.
 class Timer {
  public:
   Timer(Form& form, UINT_PTR id, UINT interval, bool enabled);

@@ -6,15 +6,17 @@ namespace {
 constexpr RunTimer kTimers[] = {RunTimer::Timer1, RunTimer::Timer2, RunTimer::Timer3};
 }
 
-void RunModeForm::Load() {
-  Create(velmora::host_text::kRunModeTitle, RGB(0, 0, 0));
+bool RunModeForm::Load() {
+  if (!Create(velmora::host_text::kRunModeTitle, RGB(0, 0, 0))) return false;
   for (RunTimer timer : kTimers) {
     const int index = static_cast<int>(timer);
     timers_[index].emplace(*this, static_cast<UINT_PTR>(index + 1),
                            static_cast<UINT>(OrvaneS::Interval(timer)),
                            OrvaneS::EnabledAtCreation(timer));
   }
+  if (!TimerOf(RunTimer::Timer3).Enabled()) return false;
   handlers_.Load();
+  return true;
 }
 
 forms::Timer& RunModeForm::TimerOf(RunTimer timer) { return *timers_[static_cast<int>(timer)]; }

@@ -12,8 +12,9 @@ class RunModeForm final : public forms::Form {
  public:
   explicit RunModeForm(HostPlatform& platform) : handlers_(platform, OrvaneBgm()) {}
 
-  // Creates the window with its timers, then runs the load handler.
-  void Load();
+  // Creates the window with its timers, then runs the load handler. False, with the load handler
+  // not run, when the window or the renderer watch's timer could not be created.
+  bool Load();
   forms::Timer& TimerOf(RunTimer timer);
 
  private:

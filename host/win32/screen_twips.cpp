@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "host/twips.h"
+
 namespace forms {
 
 namespace {
@@ -10,14 +12,14 @@ std::int32_t PixelsPerInch(int axis) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, axis);
   ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+  return dpi > 0 ? dpi : kDefaultPixelsPerInch;
 }
 
 }  // namespace
 
 std::int32_t PixelsPerInchY() { return PixelsPerInch(LOGPIXELSY); }
-std::int32_t TwipsPerPixelX() { return 1440 / PixelsPerInch(LOGPIXELSX); }
-std::int32_t TwipsPerPixelY() { return 1440 / PixelsPerInch(LOGPIXELSY); }
+std::int32_t TwipsPerPixelX() { return TwipsPerPixelAt(PixelsPerInch(LOGPIXELSX)); }
+std::int32_t TwipsPerPixelY() { return TwipsPerPixelAt(PixelsPerInch(LOGPIXELSY)); }
 std::int32_t ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
 std::int32_t ScreenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
 

@@ -44,9 +44,9 @@ std::int32_t WindowsHostPlatform::TwipsPerPixelY() { return forms::TwipsPerPixel
 
 void WindowsHostPlatform::ShowSettingsDialog() { ShowSettingsDialogModal(GetModuleHandleW(nullptr)); }
 
-void WindowsHostPlatform::LoadRunModeWindow() {
+bool WindowsHostPlatform::LoadRunModeWindow() {
   run_mode_ = std::make_unique<RunModeForm>(*this);
-  run_mode_->Load();
+  return run_mode_->Load();
 }
 
 bool WindowsHostPlatform::TimerEnabled(RunTimer timer) {
@@ -91,9 +91,9 @@ bool WindowsHostPlatform::GetWindowRect(std::int32_t window, PixelRect& rect) {
   return true;
 }
 
-void WindowsHostPlatform::LoadPreviewWindow() {
+bool WindowsHostPlatform::LoadPreviewWindow() {
   preview_ = std::make_unique<PreviewForm>(*this);
-  preview_->Load();
+  return preview_->Load();
 }
 
 std::int32_t WindowsHostPlatform::GetPreviewStyle() {

@@ -31,7 +31,7 @@ class WindowsHostPlatform final : public HostPlatform {
   std::int32_t TwipsPerPixelX() override;
   std::int32_t TwipsPerPixelY() override;
   void ShowSettingsDialog() override;
-  void LoadRunModeWindow() override;
+  bool LoadRunModeWindow() override;
 
   bool TimerEnabled(RunTimer timer) override;
   void SetTimerEnabled(RunTimer timer, bool enabled) override;
@@ -40,7 +40,7 @@ class WindowsHostPlatform final : public HostPlatform {
   std::int64_t Milliseconds() override;
 
   bool GetWindowRect(std::int32_t window, PixelRect& rect) override;
-  void LoadPreviewWindow() override;
+  bool LoadPreviewWindow() override;
   std::int32_t GetPreviewStyle() override;
   std::int32_t SetPreviewStyle(std::int32_t style) override;
   std::int32_t SetPreviewParent(std::int32_t parent) override;

@@ -31,12 +31,12 @@ def round_trip_seed(section, key, other_key, text):
 
 
 def main():
-    for folder in ("seeds", "round_trip_seeds"):
+    for folder in ("settings_seeds", "round_trip_seeds"):
         os.makedirs(os.path.join(HERE, folder), exist_ok=True)
     for name, data, reads in peer.READ_CASES:
         keys = [k for _, k, _, _ in reads]
         section = reads[0][0][:16]
-        with open(os.path.join(HERE, "seeds", f"peer_{name}.ini"), "wb") as f:
+        with open(os.path.join(HERE, "settings_seeds", f"peer_{name}.ini"), "wb") as f:
             f.write(settings_seed(keys, data))
         with open(os.path.join(HERE, "round_trip_seeds", f"peer_{name}.ini"), "wb") as f:
             f.write(round_trip_seed(section, keys[0][:16], keys[-1][:16], data))

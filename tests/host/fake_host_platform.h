@@ -33,6 +33,9 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   bool cd_poll_result = true;
   std::int64_t now = 0;
   std::function<void()> on_load_run_mode;
+  bool run_mode_window_created = true;
+  bool preview_window_created = true;
+  std::int32_t previous_parent = 1;  // SetParent's answer; 0: the parent has gone
 
   // Record.
   std::vector<std::string> log;
@@ -73,9 +76,11 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   std::int32_t TwipsPerPixelX() override { return twips_per_pixel; }
   std::int32_t TwipsPerPixelY() override { return twips_per_pixel; }
   void ShowSettingsDialog() override { log.push_back("dialog"); }
-  void LoadRunModeWindow() override {
+  bool LoadRunModeWindow() override {
     log.push_back("load Orvane_S");
+    if (!run_mode_window_created) return false;
     if (on_load_run_mode) on_load_run_mode();
+    return true;
   }
 
   bool TimerEnabled(RunTimer t) override { return timer_enabled[static_cast<int>(t)]; }
@@ -96,7 +101,10 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
     rect = parent_rect;
     return true;
   }
-  void LoadPreviewWindow() override { log.push_back("load Orvane_R"); }
+  bool LoadPreviewWindow() override {
+    log.push_back("load Orvane_R");
+    return preview_window_created;
+  }
   std::int32_t GetPreviewStyle() override { return preview_style; }
   std::int32_t SetPreviewStyle(std::int32_t style) override {
     log.push_back("style " + Hex(style));
@@ -104,7 +112,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   }
   std::int32_t SetPreviewParent(std::int32_t parent) override {
     log.push_back("parent " + std::to_string(parent));
-    return 1;
+    return previous_parent;
   }
   void MovePreviewWindow(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
     log.push_back("move " + Box(l, t, w, h));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host_platform.h"
+#include "host/command_line.h"
 #include "host/host_state.h"
 
 namespace {
@@ -11,14 +12,26 @@ namespace {
 using Log = std::vector<std::string>;
 
 TEST(PreviewParentHandleTest, NumberFromTheFourthCharacter) {
+  const std::string long_zeros(330, '0');
   struct Case {
-    const char* arguments;
+    std::string arguments;
     std::int32_t handle;
   } cases[] = {
       {"/p 123", 123},     {"/p:123", 123},      {"/P 65748", 65748}, {"/p  1 2 3", 123},
       {"/p 12ab", 12},     {"/p 12.5", 12},      {"/p 13.5", 14},     {"/p -8", -8},
       {"/p", 0},           {"/p ", 0},           {"/p x1", 0},        {"/p 4294967296", 0},
       {"/p 2147483647", 2147483647},
+      // Digits far down a long fraction stay a fraction.
+      {"/p 0." + long_zeros + "123456", 0},
+      {"/p 7." + long_zeros + "9", 7},
+      {"/p 0.6" + long_zeros + "123456", 1},
+      // The unsigned spelling of a 32-bit handle names that handle.
+      {"/p 2147483648", -2147483647 - 1},
+      {"/p 4294967295", -1},
+      {"/p 3000000000", -1294967296},
+      {"/p -2147483648", -2147483647 - 1},
+      {"/p -2147483649", 0},
+      {"/p 4294967295.5", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(PreviewParentHandle(c.arguments), c.handle) << c.arguments;
 }
@@ -47,6 +60,28 @@ TEST(BuildPreviewTest, ChildOfTheParentAtItsSize) {
     EXPECT_EQ(fake.log, expected);
     EXPECT_FALSE(fake.ended);
     EXPECT_EQ(ApiResult, 1);
+  }
+}
+
+// A step that fails leaves a window nobody would end: the host ends instead, showing nothing.
+TEST(BuildPreviewTest, EndsWhenTheWindowCannotBePlaced) {
+  struct Case {
+    const char* what;
+    bool window_created;
+    std::int32_t previous_parent;
+    Log log;
+  } cases[] = {
+      {"window not created", false, 1, {"GetWindowRect 777", "load Orvane_R", "end"}},
+      {"parent gone", true, 0,
+       {"GetWindowRect 777", "load Orvane_R", "style 46000000", "parent 777", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHostPlatform fake;
+    fake.preview_window_created = c.window_created;
+    fake.previous_parent = c.previous_parent;
+    BuildPreview(fake, "/p 777");
+    EXPECT_EQ(fake.log, c.log);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "fake_host_platform.h"
+#include "host/command_line.h"
 #include "host/host_state.h"
 #include "host/host_texts.h"
+#include "host/twips.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +206,26 @@ TEST_F(MainTest, ScreenSizeWrittenBeforeTheRunModeWindow) {
     EXPECT_NE(at_load.find(std::string(c.width) + "\r\n"), std::string::npos) << at_load;
     EXPECT_NE(at_load.find(std::string(c.height) + "\r\n"), std::string::npos) << at_load;
   }
+}
+
+// Without its window the host would never end: it ends at once.
+TEST_F(MainTest, RunModeWindowThatCannotBeCreatedEndsTheHost) {
+  for (const char* arguments : {"/s", ""}) {
+    SCOPED_TRACE(std::string("arguments \"") + arguments + "\"");
+    fake_ = FakeHostPlatform();
+    fake_.folder = (root_ / "bin").string();
+    fake_.run_mode_window_created = false;
+    Run(arguments);
+    const std::vector<std::string> tail(fake_.log.end() - 2, fake_.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"load Orvane_S", "end"}));
+  }
+}
+
+TEST(TwipsPerPixelTest, WholeAndNeverZero) {
+  struct Case {
+    std::int32_t pixels_per_inch, twips;
+  } cases[] = {{96, 15}, {120, 12}, {144, 10}, {1440, 1}, {1441, 1}, {4000, 1}, {0, 15}, {-5, 15}};
+  for (const Case& c : cases) EXPECT_EQ(TwipsPerPixelAt(c.pixels_per_inch), c.twips) << c.pixels_per_inch;
 }
 
 // The music settings are loaded before the run-mode window, from the host's folder.

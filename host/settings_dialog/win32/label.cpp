@@ -1,6 +1,7 @@
 // The dialog's label: text in its font, or a picture at its top-left corner, over either the parent
 // (a transparent background) or a solid colour. Any mouse button pressed on it reaches the parent as
-// kMouseDown at once; a left press and release over it as kClicked.
+// kMouseDown at once; a left press and release over it as kClicked. The second press of a double-click
+// is a press but starts no click, so a double-click clicks once.
 #include <string>
 
 #include "host/settings_dialog/win32/controls.h"
@@ -130,11 +131,11 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       PaintLabel(w, *s, reinterpret_cast<HDC>(wp));
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
       s->tracking = true;
       SetCapture(w);
       Notify(w, kMouseDown);
       return 0;
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:

@@ -1,5 +1,6 @@
 """What the host's end-to-end tests share: copies of the bin folder with the renderer missing or
-replaced, the stand-in renderer's controls, and the host's cursor calls read from Wine's trace."""
+replaced, the stand-in renderer's controls, the host's cursor calls read from Wine's trace, and the
+Linux process of this run's renderer."""
 
 import os
 import re
@@ -69,3 +70,28 @@ def cursor_calls(prog, tid):
         if m and int(m.group(1), 16) == tid:
             calls.append((int(m.group(2)), int(m.group(3))))
     return calls
+
+
+def cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+def renderer_pid(timeout=15):
+    """The Linux pid of this run's Velmora.dll process."""
+    run_id = h.load_state()["run_id"]
+
+    def find():
+        for name in os.listdir("/proc"):
+            if name.isdigit() and "Velmora.dll" in cmdline(name):
+                try:
+                    with open(f"/proc/{name}/environ", "rb") as f:
+                        if f"VELMORA_E2E_RUN={run_id}".encode() in f.read():
+                            return int(name)
+                except OSError:
+                    pass
+        return None
+    return h.wait_until(find, timeout, interval=0.02, what="the renderer process")

@@ -47,6 +47,18 @@ def test_preview_is_a_child_covering_its_parent_and_goes_with_it():
         parent_prog.wait(5)
 
 
+def test_digits_after_a_long_fraction_name_no_window():
+    # The handle's digits after 330 zeros are a tiny fraction, not the handle: the host ends.
+    parent, parent_prog = h.parent_window(152, 112, x=30, y=40)
+    junk = "0." + "0" * 330 + str(int(parent["hwnd"], 16))
+    prog = h.start("Velmora.scr", ["/p", junk])
+    h.check_equal(prog.wait(5), 0, "host exit code")
+    h.check_equal([w for w in h.children(parent["hwnd"]) if w["text"] == "Preview Window"], [],
+                  "preview windows in the parent")
+    h.driver("close", parent["hwnd"])
+    parent_prog.wait(5)
+
+
 def test_preview_paints_the_still_at_its_natural_size():
     still = Image.open(STILL).convert("RGB")
     h.check_equal(still.size, (152, 112), "the still's size")

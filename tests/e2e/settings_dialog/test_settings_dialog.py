@@ -1,6 +1,7 @@
 """The settings dialog: Velmora.scr /c under Wine, worked with the test driver like a person would.
 The layout is checked in pixels at the display's 96 dots per inch (15 twips a pixel)."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -345,8 +346,10 @@ def banner_pixels(window, shot):
                     for x in (12, 360))
 
 
-def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
-    url = home_page_url()
+@contextlib.contextmanager
+def stand_in_browser():
+    """The home page's scheme opens url_recorder, which notes each address it is given. Yields a
+    function that reads the addresses noted so far."""
     record = os.path.join(h.DRIVE_C, "url-record.txt")
     if os.path.exists(record):
         os.remove(record)
@@ -354,11 +357,22 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
     recorder = os.path.join(h.DRIVE_C, "url_recorder.exe")
     shutil.copy2(os.path.join(h.BIN, "url_recorder.exe"), recorder)
     recorder = h.windows_path(recorder)
-    scheme = url.split(":", 1)[0]
+    scheme = home_page_url().split(":", 1)[0]
     key = f"HKCR\\{scheme}\\shell\\open\\command"
     old = reg_default(key)
     reg_set(key, f'"{recorder}" "C:\\url-record.txt" "%1"')
     try:
+        yield lambda: open(record).read().splitlines() if os.path.exists(record) else []
+    finally:
+        if old is None:
+            h.reg("delete", key, "/ve", "/f")
+        else:
+            reg_set(key, old)
+
+
+def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
+    url = home_page_url()
+    with stand_in_browser() as opened:
         h.write_settings(settings_text(0, 0, ""))
         prog, d = open_dialog()
         frames = []
@@ -369,10 +383,8 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
 
         for box in ("banner 0", "banner 1"):
             h.driver("click", d[box]["hwnd"], 20, 20)
-        opened = h.wait_until(lambda: os.path.exists(record) and
-                              open(record).read().count("\n") >= 2 and open(record).read(), 15,
-                              what="the stand-in browser to be started twice")
-        h.check_equal(opened.splitlines(), [url, url], "addresses opened")
+        h.wait_until(lambda: len(opened()) >= 2, 15, what="the stand-in browser to be started twice")
+        h.check_equal(opened(), [url, url], "addresses opened")
         h.check(h.find_window(title=CAPTION, cls="Orvane_P") is not None, "the dialog stays open")
         later = []
         for _ in range(4):
@@ -380,19 +392,36 @@ def test_banner_moves_and_a_click_opens_the_home_page_in_the_browser():
             time.sleep(0.1)
         h.check(len(set(later)) >= 2, "the banner goes on after the click")
         close_and_wait(prog, lambda d: d.click(CANCEL), d)
-    finally:
-        if old is None:
-            h.reg("delete", key, "/ve", "/f")
-        else:
-            reg_set(key, old)
+
+
+def test_a_double_click_on_the_banner_opens_the_home_page_once():
+    url = home_page_url()
+    with stand_in_browser() as opened:
+        h.write_settings(settings_text(0, 0, ""))
+        prog, d = open_dialog()
+        r = d["banner 0"]["rect"]
+        xdotool("mousemove", str(r[0] + 30), str(r[1] + 20), "click", "--repeat", "2",
+                "--delay", "120", "1")
+        h.wait_until(lambda: len(opened()) >= 1, 15, what="the stand-in browser to be started")
+        # A single click after it: its page comes after any the double-click would still open.
+        r = d["banner 1"]["rect"]
+        xdotool("mousemove", str(r[0] + 30), str(r[1] + 20), "click", "1")
+        h.wait_until(lambda: len(opened()) >= 2, 15, what="the stand-in browser to be started again")
+        time.sleep(1.0)
+        h.check_equal(opened(), [url, url], "addresses opened by a double-click, then a click")
+        close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def xdotool(*args):
+    env = dict(os.environ, DISPLAY=h.load_state()["display"])
+    subprocess.run(["xdotool", *args], check=True, env=env, capture_output=True, timeout=10)
 
 
 def pointer_at(x, y):
     """The pointer the display shows at the screen point: (hot spot, size)."""
-    env = dict(os.environ, DISPLAY=h.load_state()["display"])
-    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=env,
-                   capture_output=True)
+    xdotool("mousemove", str(x), str(y))
     time.sleep(0.3)
+    env = dict(os.environ, DISPLAY=h.load_state()["display"])
     r = subprocess.run([CURSOR_IMAGE], capture_output=True, env=env, timeout=10)
     h.check(r.returncode == 0, "the display's pointer could not be read")
     found = json.loads(r.stdout)

@@ -22,6 +22,11 @@
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
 //   codepage                                      {"acp": ..., "oemcp": ...} of this process
+//   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
+//                                                 that owns the window (GetProcessHandleCount,
+//                                                 GetGuiResources; where those are not
+//                                                 implemented, as under Wine, the system's handle
+//                                                 list and the process's GDI handle table count)
 //   hold                                          print {"ready": true}, then live until killed
 //   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
 //                                                 print it, live until it is closed or killed
@@ -38,6 +43,7 @@
 // or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
 #include <windows.h>
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -454,6 +460,79 @@ int print_window(HWND hwnd, const std::wstring& path, bool client_only, bool fro
   return 0;
 }
 
+// ---- object counts of another process ----
+
+// One entry of the system's handle list (SystemHandleInformation).
+struct SystemHandleEntry {
+  ULONG owner_pid;
+  BYTE object_type;
+  BYTE flags;
+  USHORT value;
+  PVOID object;
+  ULONG access;
+};
+
+// Handles the process holds, from the system's list of every process's handles; -1 when unknown.
+long handles_in_system_list(DWORD pid) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ULONG needed = 0;
+    const NTSTATUS status = NtQuerySystemInformation(
+        static_cast<SYSTEM_INFORMATION_CLASS>(16), buffer.data(), static_cast<ULONG>(buffer.size()),
+        &needed);
+    if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (status != 0) return -1;
+    break;
+  }
+  const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+  const auto* entries = reinterpret_cast<const SystemHandleEntry*>(buffer.data() + sizeof(void*));
+  long mine = 0;
+  for (ULONG i = 0; i < count; ++i)
+    if (entries[i].owner_pid == pid) ++mine;
+  return mine;
+}
+
+// Live entries of the process's GDI handle table (its PEB's GdiSharedHandleTable: 65536 entries of
+// 24 bytes, the object type at byte 14, 0 when the entry is free); -1 when it cannot be read.
+long gdi_table_objects(HANDLE process) {
+  PROCESS_BASIC_INFORMATION basic = {};
+  if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
+    return -1;
+  const char* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
+  UINT64 table = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, peb + 0xF8, &table, sizeof table, &read) || table == 0) return -1;
+  constexpr size_t kEntries = 65536, kEntrySize = 24;
+  std::vector<unsigned char> entries(kEntries * kEntrySize);
+  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+                         entries.size(), &read))
+    return -1;
+  long live = 0;
+  for (size_t i = 0; i < kEntries; ++i)
+    if (entries[i * kEntrySize + 14] != 0) ++live;
+  return live;
+}
+
+int print_counts(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return fail(1, "OpenProcess failed");
+  DWORD counted = 0;
+  long handles = GetProcessHandleCount(process, &counted) && counted != 0 ? static_cast<long>(counted)
+                                                                          : handles_in_system_list(pid);
+  long gdi = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+  if (gdi == 0) gdi = gdi_table_objects(process);
+  const long user = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+  CloseHandle(process);
+  emit("{\"pid\": " + std::to_string(pid) + ", \"handles\": " + std::to_string(handles) +
+       ", \"gdi\": " + std::to_string(gdi) + ", \"user\": " + std::to_string(user) + "}");
+  return 0;
+}
+
 // ---- commands ----
 
 bool is_window(HWND hwnd) { return hwnd && IsWindow(hwnd); }
@@ -594,6 +673,10 @@ int run(const std::wstring& cmd, const Args& a) {
   if (cmd == L"codepage") {
     emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) + "}");
     return 0;
+  }
+  if (cmd == L"counts") {
+    if ((bad = need_window(a, 1, "counts HWND", &hwnd))) return bad;
+    return print_counts(hwnd);
   }
   if (cmd == L"hold") {
     GetDesktopWindow();  // brings up Wine's desktop process now, so it stays up through the run
