@@ -202,6 +202,17 @@ bool is_utf16(Encoding encoding) {
   return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
 }
 
+// Whether a file without a mark starts the way UTF-16 text saved without its mark does: two ASCII
+// characters, each beside a NUL byte. Neither reader finds anything in such a file, and ANSI lines
+// written into it would leave it in two encodings.
+bool looks_like_unmarked_utf16(std::string_view file) {
+  if (encoding_of(file) != Encoding::kAnsi || file.size() < 4) return false;
+  auto ascii = [](char c) { return c >= '\t' && c <= '~'; };  // tab, line ends, blank, printable
+  const bool little = ascii(file[0]) && file[1] == '\0' && ascii(file[2]) && file[3] == '\0';
+  const bool big = file[0] == '\0' && ascii(file[1]) && file[2] == '\0' && ascii(file[3]);
+  return little || big;
+}
+
 // The UTF-16 text after the mark (an odd last byte is half a character and dropped).
 std::u16string utf16_units(std::string_view file, bool big_endian) {
   std::u16string units;
@@ -402,6 +413,7 @@ bool profile_write_string(const std::string& path, std::string_view section,
   try {
     std::string old_file;
     if (read_whole_file(path, &old_file) == ReadResult::kFailed) return false;  // keep what we cannot read
+    if (looks_like_unmarked_utf16(old_file)) return false;  // keep what we cannot write in its encoding
     new_file = profile_file_with_value(old_file, section, key, value);
   } catch (const std::bad_alloc&) {
     return false;

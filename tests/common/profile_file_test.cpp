@@ -505,6 +505,23 @@ TEST_F(ProfileFile, UnreadableFileIsNotOverwritten) {
   EXPECT_EQ(contents(), "[S]\r\nK=1\r\nOther=2\r\n");
 }
 
+TEST_F(ProfileFile, UnicodeFileWithoutItsMarkIsNotWritten) {
+  // "[S]\r\nK=1\r\n" as UTF-16, little and big endian, saved without a byte-order mark: neither
+  // reader can use it, and appending ANSI lines would leave a file in two encodings.
+  const std::u16string text = u"[S]\r\nK=1\r\n";
+  for (bool big_endian : {false, true}) {
+    const std::string file = utf16_file(text, big_endian).substr(2);
+    put(file);
+    EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
+    EXPECT_FALSE(profile_write_string(path_, "S", "K", "2")) << big_endian;
+    EXPECT_EQ(contents(), file) << big_endian;
+  }
+  // An ANSI file that merely holds NUL bytes further on is still written.
+  put(std::string("[S]\r\nK=1\r\n\0\0junk", 16));
+  EXPECT_TRUE(profile_write_string(path_, "S", "K", "2"));
+  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "2");
+}
+
 TEST_F(ProfileFile, HugeBinaryFileKeepsEveryByte) {
   std::mt19937 random(7);
   std::string junk(4 << 20, '\0');
