@@ -6,8 +6,8 @@ import signal
 import subprocess
 import time
 
-from xsession import (VELMORA, XSession, brightness, check, differing_pixels, run_tests,
-                      scene_picture_problems, wait_scene, wait_until)
+from xsession import (VELMORA, TestFailure, XSession, brightness, check, differing_pixels,
+                      run_tests, scene_picture_problems, wait_scene, wait_until)
 
 SIZE = (480, 360)
 MAGENTA = 0xff00ff  # a background no frame of the scene has, to see where nothing was drawn
@@ -81,14 +81,23 @@ def test_picture_fills_the_window_after_a_resize():
         for size in ((640, 480), (400, 600)):
             x.resize_window(win, *size)
 
+            last = []
+
+            # The scene's colours drift, and a moment may show its centre nearly white: look
+            # again until a frame of the scene fills the window.
             def filled():
                 img = x.screenshot(win)
                 blank = sum(1 for p in img.getdata() if p == (255, 0, 255))
-                return img if img.size == size and blank == 0 else None
+                if img.size != size or blank:
+                    last[:] = [f"{img.size} with {blank} pixels of the window's own background"]
+                    return None
+                last[:] = scene_picture_problems(img)
+                return None if last else img
 
-            img = wait_until(filled, 10, f"the picture to fill {size}")
-            problems = scene_picture_problems(img)
-            check(not problems, f"after the resize to {size}: {'; '.join(problems)}")
+            try:
+                img = wait_until(filled, 10, f"the picture to fill {size}")
+            except TestFailure:
+                raise TestFailure(f"after the resize to {size}: {'; '.join(last)}") from None
             width, height = cluster_extent(img)
             expected = (size[0] / size[1]) / (first[0] / first[1])
             check(height > 0 and abs(width / height / expected - 1) < 0.25,
