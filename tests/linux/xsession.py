@@ -133,9 +133,10 @@ class XSession:
         read_end, write_end = os.pipe()
         w, h = self.size
         log = open(os.path.join(self.folder, f"xvfb-{n}.log"), "wb")
-        # A black root window, so that a picture drawn beside a window shows.
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{w}x{h}x24", "-br", "-nolisten",
-                                 "tcp", "-displayfd", str(write_end), *self.xvfb_args],
+        # A black root window, so that a picture drawn beside a window shows. No reset when the last
+        # client leaves: a program connecting while the server resets is refused.
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{w}x{h}x24", "-br", "-noreset",
+                                 "-nolisten", "tcp", "-displayfd", str(write_end), *self.xvfb_args],
                                 pass_fds=[write_end], stdout=log, stderr=log,
                                 stdin=subprocess.DEVNULL)
         os.close(write_end)
@@ -152,6 +153,11 @@ class XSession:
     def __exit__(self, *exc):
         for prog in self.programs:
             prog.stop()
+            if exc[0] is not None:  # the test failed: what its programs said may tell why
+                with open(prog.err_path, "rb") as err:
+                    tail = err.read()[-600:].decode(errors="replace").strip()
+                if tail:
+                    print(f"{os.path.basename(prog.args[0])} stderr: {tail}")
         if self.conn:
             self.xlib.x.XCloseDisplay(self.conn)
         if self.xvfb:
