@@ -258,6 +258,10 @@ class DriverError(TestFailure):
 LOADER_EXIT_FAILURE = "Inconsistency detected by ld.so: dl-fini.c"
 
 
+# The driver's first word on stderr. A run that failed without it never got to the driver's own
+# code (its Wine process failed to start), so running it again cannot do anything twice.
+DRIVER_STARTED = "driver started"
+
 # Commands that only look: running one again changes nothing.
 QUERIES = ("find", "info", "children", "text", "wait", "waitgone", "screen", "codepage")
 
@@ -271,25 +275,29 @@ def _run_driver(words, timeout, state):
         raise DriverError(f"driver {' '.join(words)}: no answer in {timeout} s")
     items = [json.loads(line) for line in r.stdout.decode("utf-8").splitlines() if line.strip()]
     lines = without_wine_noise(r.stderr.decode("utf-8", "replace"))
+    started = DRIVER_STARTED in lines
+    lines = [l for l in lines if l != DRIVER_STARTED]
     own = [l for l in lines if l.startswith("driver:")]
     code = r.returncode
     # The driver says why whenever it fails; without a word of its own it had succeeded.
-    if code != 0 and not own and any(LOADER_EXIT_FAILURE in l for l in lines):
+    if code != 0 and started and not own and any(LOADER_EXIT_FAILURE in l for l in lines):
         code = 0
-    return code, items, own, lines
+    return code, items, own, lines, started
 
 
 def driver(*args, timeout=15, check_exit=True):
     """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
     Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead).
-    A query whose Wine process failed without a word of the driver's runs once more (noted)."""
+    A query whose Wine process failed without a word of the driver's, and any command whose Wine
+    process failed before the driver started, runs once more (noted)."""
     state = load_state()
     words = [str(a) for a in args]
-    code, items, own, lines = _run_driver(words, timeout, state)
-    if code != 0 and not own and words[0] in QUERIES:
+    code, items, own, lines, started = _run_driver(words, timeout, state)
+    if code != 0 and not own and (words[0] in QUERIES or not started):
         print(f"note: driver {' '.join(words)}: its Wine process failed with exit {code} "
+              f"{'' if started else 'before the driver started '}"
               f"({' '.join(lines[-5:])}); running it again", flush=True)
-        code, items, own, lines = _run_driver(words, timeout, state)
+        code, items, own, lines, started = _run_driver(words, timeout, state)
     if not check_exit:
         return code, items
     if code != 0:

@@ -699,6 +699,8 @@ int run(const std::wstring& cmd, const Args& a) {
 }  // namespace
 
 int main() {
+  // The first word on stderr: a run that fails without it never reached this program's own code.
+  write_handle(STD_ERROR_HANDLE, "driver started");
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 2) return fail(2, "usage: test_driver COMMAND [ARGS] (see the source)");
