@@ -11,7 +11,8 @@ import time
 import harness as h
 from harness import check, check_equal
 
-WORK = os.path.abspath("killed_writer_files")  # inside the test's build folder
+# On the prefix's drive C: its Windows path is short and ASCII wherever the checkout lies.
+WORK = os.path.join(h.DRIVE_C, "killed_writer_files")
 KILLS = int(os.environ.get("VELMORA_KILLS", "20"))
 START = b"; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n"
 FORM = re.compile(rb"; mine\r\n\[Settings\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n\Z")
