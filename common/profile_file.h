@@ -14,9 +14,10 @@
 // Writing keeps every other line of the file as it was: an existing value is replaced in place, a
 // new key goes at the end of its section, a new section at the end of the file. The value is
 // written unchanged after '=' (a leading blank stays). A file with a byte-order mark stays in its
-// encoding; one that looks like UTF-16 saved without its mark is not written at all. The new file is written under a name of its own beside the old one and renamed over
-// it, so a failed or killed write leaves the old file whole, and writers at the same time never
-// share a temporary file.
+// encoding; one that looks like UTF-16 saved without its mark is not written at all. The new file
+// is written under a name of its own beside the old one and renamed over it, so a failed or
+// killed write leaves the old file whole, and writers at the same time never share a temporary
+// file.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// The renderer's millisecond clock and its frame step.
+// The renderer's millisecond clock, its viewport and its frame step.
 #include "renderer/frame_clock.h"
+
+#include <GL/gl.h>
 
 #include "renderer/scene.h"
 
@@ -16,6 +18,12 @@ std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_
 
 std::uint32_t fixed_rate_ms(int frame, double fps) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(frame * 1000.0 / fps));
+}
+
+void resize_viewport(std::int32_t width, std::int32_t height) {
+  window_width = width;
+  window_height = height;
+  glViewport(0, 0, width, height > 0 ? height : 1);
 }
 
 bool frame_step() {

@@ -1,5 +1,6 @@
-// The renderer's clock and window-size globals, and the step that advances the clock and draws one
-// frame. Shared by the Windows shell and the native off-screen tools.
+// The renderer's clock and window-size globals, the viewport that follows the window, and the step
+// that advances the clock and draws one frame. Shared by the Windows shell, the X11 shell and the
+// native off-screen tools.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_
 // The clock reading of frame `frame` (1 for the first) at a fixed frame rate: the whole
 // milliseconds of frame / fps seconds. For drawing a given frame sequence in place of the clock.
 std::uint32_t fixed_rate_ms(int frame, double fps);
+
+// The client size is now width x height: sets window_width and window_height and makes the
+// viewport cover it (at least one row high). The projection is left as it is.
+void resize_viewport(std::int32_t width, std::int32_t height);
 
 // Advances frame_time and frame_delta from elapsed_ms, draws one frame through the scene and
 // returns false once the scene has finished.

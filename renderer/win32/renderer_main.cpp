@@ -80,10 +80,6 @@ void select_pixel_format(HDC dc) {
   SetPixelFormat(dc, index, &pixel_format);
 }
 
-void resize_viewport(int width, int height) {
-  glViewport(0, 0, width, height == 0 ? 1 : height);
-}
-
 std::int64_t read_counter() {
   if (tick_clock) return static_cast<std::int64_t>(GetTickCount64());
   LARGE_INTEGER now;
@@ -123,9 +119,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_SIZE:
-      window_width = LOWORD(lparam);
-      window_height = HIWORD(lparam);
-      resize_viewport(window_width, window_height);
+      resize_viewport(LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {

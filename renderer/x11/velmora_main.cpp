@@ -145,12 +145,6 @@ bool window_size(Display* display, Window window, int& width, int& height) {
   return true;
 }
 
-void resize_viewport(int width, int height) {
-  window_width = width;
-  window_height = height;
-  glViewport(0, 0, width, height == 0 ? 1 : height);
-}
-
 bool own_window_destroyed = false;  // by someone else, while it ran
 
 // Events of the own window. Returns false once it should close.

@@ -8,9 +8,7 @@
 #include "renderer/scene.h"
 
 bool still_start(int width, int height) {
-  window_width = width;
-  window_height = height;
-  glViewport(0, 0, width, height > 0 ? height : 1);
+  resize_viewport(width, height);
   return scene_init();
 }
 
