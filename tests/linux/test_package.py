@@ -131,8 +131,11 @@ def test_package_fields_files_and_lintian():
         check(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
             "copyright is not in the machine-readable format")
-        check(README_LINE in readme and "/etc/X11/app-defaults/XScreenSaver" in readme
-              and "Only One Screen Saver" in readme, "README.Debian lacks the line or the ways")
+        with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+            readme_md = f.read()
+        for name, text in (("README.Debian", readme), ("README.md", readme_md)):
+            check(README_LINE in text and "/etc/X11/app-defaults/XScreenSaver" in text
+                  and "Only One Screen Saver" in text, f"{name} lacks the line or the ways")
         # Every library the program asks for comes from a package that Depends names.
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
                             run(["readelf", "-d", program]).stdout)
