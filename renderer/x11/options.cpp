@@ -17,6 +17,8 @@ const char kUsage[] =
 
 namespace {
 
+constexpr std::uint64_t kLargestCoordinate = 32767;  // X's window sizes and places are 16-bit
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
@@ -70,7 +72,7 @@ bool take_offset(const std::string& text, std::size_t& pos, int& offset, bool& n
   negative = text[pos] == '-';
   ++pos;
   std::uint64_t value = 0;
-  if (!take_number(text, pos, 1000000, value)) return false;
+  if (!take_number(text, pos, kLargestCoordinate, value)) return false;
   offset = static_cast<int>(value);
   return true;
 }
@@ -90,11 +92,12 @@ bool parse_geometry(const std::string& text, Geometry& geometry) {
   std::size_t pos = text.size() > 0 && text[0] == '=' ? 1 : 0;
   if (pos < text.size() && is_digit(text[pos])) {
     std::uint64_t width = 0, height = 0;
-    if (!take_number(text, pos, 100000, width) || pos >= text.size() ||
+    if (!take_number(text, pos, kLargestCoordinate, width) || pos >= text.size() ||
         (text[pos] != 'x' && text[pos] != 'X'))
       return false;
     ++pos;
-    if (!take_number(text, pos, 100000, height) || width == 0 || height == 0) return false;
+    if (!take_number(text, pos, kLargestCoordinate, height) || width == 0 || height == 0)
+      return false;
     g.has_size = true;
     g.width = static_cast<unsigned>(width);
     g.height = static_cast<unsigned>(height);

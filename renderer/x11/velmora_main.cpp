@@ -109,17 +109,21 @@ XVisualInfo* choose_own_visual(Display* display) {
 
 // Where -geometry puts the own window on a screen of the given size; the default size at the
 // top left corner without one.
-XRectangle own_window_place(const Geometry& geometry, int screen_width, int screen_height) {
-  XRectangle place = {0, 0, kOwnWindowWidth, kOwnWindowHeight};
+struct WindowPlace {
+  int x = 0, y = 0;
+  unsigned width = kOwnWindowWidth, height = kOwnWindowHeight;
+};
+
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height) {
+  WindowPlace place;
   if (geometry.has_size) {
-    place.width = static_cast<unsigned short>(geometry.width);
-    place.height = static_cast<unsigned short>(geometry.height);
+    place.width = geometry.width;
+    place.height = geometry.height;
   }
   if (geometry.has_position) {
-    place.x = static_cast<short>(geometry.x_from_right ? screen_width - place.width - geometry.x
-                                                       : geometry.x);
-    place.y = static_cast<short>(geometry.y_from_bottom ? screen_height - place.height - geometry.y
-                                                        : geometry.y);
+    const int width = static_cast<int>(place.width), height = static_cast<int>(place.height);
+    place.x = geometry.x_from_right ? screen_width - width - geometry.x : geometry.x;
+    place.y = geometry.y_from_bottom ? screen_height - height - geometry.y : geometry.y;
   }
   return place;
 }
@@ -128,7 +132,7 @@ XRectangle own_window_place(const Geometry& geometry, int screen_width, int scre
 // "Velmora"), the command and machine that made it, where -geometry asked for it, its _NET_WM_PID,
 // and that it answers WM_DELETE_WINDOW.
 void set_own_window_properties(Display* display, Target& target, const Geometry& geometry,
-                               const XRectangle& place, char** argv, int argc) {
+                               const WindowPlace& place, char** argv, int argc) {
   char name[] = "Velmora";
   char* name_list[] = {name};
   XTextProperty title = {};
@@ -138,8 +142,8 @@ void set_own_window_properties(Display* display, Target& target, const Geometry&
   size->flags = (geometry.has_size ? USSize : PSize) | (geometry.has_position ? USPosition : PPosition);
   size->x = place.x;
   size->y = place.y;
-  size->width = place.width;
-  size->height = place.height;
+  size->width = static_cast<int>(place.width);
+  size->height = static_cast<int>(place.height);
   XClassHint* klass = XAllocClassHint();
   char res_name[] = "velmora", res_class[] = "Velmora";
   klass->res_name = res_name;
@@ -162,7 +166,7 @@ bool open_own_window(Display* display, const Geometry& geometry, char** argv, in
   if (!target.visual) return false;
   const int screen = target.visual->screen;
   const Window root = RootWindow(display, screen);
-  const XRectangle place =
+  const WindowPlace place =
       own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen));
   XSetWindowAttributes attributes = {};
   attributes.colormap = XCreateColormap(display, root, target.visual->visual, AllocNone);

@@ -89,6 +89,7 @@ TEST(X11Options, Geometries) {
       {"+10+20", false, true, 0, 0, 10, 20, false, false},
       {"-5-7", false, true, 0, 0, 5, 7, true, true},
       {"=1x1-0+3", true, true, 1, 1, 0, 3, true, false},
+      {"32767x32767-32767-32767", true, true, 32767, 32767, 32767, 32767, true, true},
   };
   for (const GeometryCase& c : good) {
     SCOPED_TRACE(c.text);
@@ -105,7 +106,8 @@ TEST(X11Options, Geometries) {
   }
   for (const char* text : {"", "=", "640", "640x", "x480", "0x480", "640x0", "640x480+10",
                            "640x480+10+", "640x480+10+20+30", "640x480 +0+0", " 640x480",
-                           "640x480+-5+0", "99999999999x480"}) {
+                           "640x480+-5+0", "99999999999x480", "32768x480",
+                           "640x480+32768+0"}) {
     Geometry g;
     EXPECT_FALSE(parse_geometry(text, g)) << '"' << text << '"';
   }
