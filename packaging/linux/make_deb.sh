@@ -18,7 +18,8 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "make_deb.sh: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+[ -n "$version" ] ||
+  { echo "make_deb.sh: no project version in $build/CMakeCache.txt" >&2; exit 1; }
 deb_version="$version-1"
 arch=$(dpkg --print-architecture)
 
@@ -27,8 +28,8 @@ trap 'rm -rf "$work"' EXIT
 root=$work/debian/velmora  # where dpkg-shlibdeps expects the package's files
 umask 022
 
-DESTDIR=$root cmake --install "$build" --component velmora --prefix /usr --strip >"$work/install.log" ||
-  { cat "$work/install.log" >&2; exit 1; }
+DESTDIR=$root cmake --install "$build" --component velmora --prefix /usr --strip \
+  >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
 program=$root/usr/libexec/xscreensaver/velmora
 [ -x "$program" ] || { echo "make_deb.sh: $build has no velmora to install" >&2; exit 1; }
 strip --remove-section=.comment --remove-section=.note "$program"  # what strip alone leaves
@@ -57,7 +58,8 @@ installed_size=$(du -s -k --apparent-size "$root" | cut -f1)
 sed -e "s/@DEB_VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" \
   -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" "$here/control.in" \
   >"$root/DEBIAN/control"
-(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) \
+  >"$root/DEBIAN/md5sums"
 chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 

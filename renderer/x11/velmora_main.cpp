@@ -139,7 +139,8 @@ void set_own_window_properties(Display* display, Target& target, const Geometry&
   XStringListToTextProperty(name_list, 1, &title);
 
   XSizeHints* size = XAllocSizeHints();
-  size->flags = (geometry.has_size ? USSize : PSize) | (geometry.has_position ? USPosition : PPosition);
+  size->flags = (geometry.has_size ? USSize : PSize) |
+                (geometry.has_position ? USPosition : PPosition);
   size->x = place.x;
   size->y = place.y;
   size->width = static_cast<int>(place.width);

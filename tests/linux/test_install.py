@@ -59,9 +59,9 @@ def check_manual(path):
                  ["man", "--warnings", "-l", path]):
         result = subprocess.run(args, capture_output=True, text=True, timeout=30,
                                 env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
-        check(result.returncode == 0 and not result.stderr,
-              f"{args[0]}: status {result.returncode}, {result.stdout if args[0] == 'mandoc' else ''}"
-              f"{result.stderr}")
+        said = result.stdout if args[0] == "mandoc" else ""  # mandoc reports on stdout
+        check(result.returncode == 0 and not result.stderr and not said,
+              f"{args[0]}: status {result.returncode}, {said}{result.stderr}")
     with open(path) as f:
         text = f.read()
     check(re.match(r'\.TH VELMORA 6 "\d{4}-\d\d-\d\d" "Velmora \d+\.\d+\.\d+"', text),

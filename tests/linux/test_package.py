@@ -127,7 +127,8 @@ def test_package_fields_files_and_lintian():
 
         program = os.path.join(out, "x", PROGRAM)
         changelog, copyright_text, readme = unpacked_texts(deb, os.path.join(out, "x"))
-        check(changelog.startswith(f"velmora ({project_version()}-1) "), f"changelog: {changelog!r}")
+        check(changelog.startswith(f"velmora ({project_version()}-1) "),
+              f"changelog: {changelog!r}")
         check(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
             "copyright is not in the machine-readable format")

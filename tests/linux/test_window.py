@@ -191,8 +191,8 @@ def test_the_longest_delay_draws_one_frame_then_waits():
             first = wait_scene(x, win)
             time.sleep(1.0)
             later = x.screenshot(win)
-            check(differing_pixels(first, later) == 0,
-                  f"-delay {delay}: {differing_pixels(first, later)} pixels changed within a second")
+            changed = differing_pixels(first, later)
+            check(changed == 0, f"-delay {delay}: {changed} pixels changed within a second")
             check(prog.running(), f"-delay {delay}: it ended")
 
 
