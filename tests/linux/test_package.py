@@ -1,6 +1,6 @@
 """The Debian package, made by packaging/linux/make_deb.sh from this build's velmora (the release
 command makes it the same way from its optimised build): its control fields and file list, that
-lintian finds no error, that the same build gives the same bytes, and that dpkg installs it into a
+lintian finds no error and its menu entry is valid, that the same build gives the same bytes, and that dpkg installs it into a
 throwaway root (its dependencies met by what this machine has), where the program runs with its
 libraries resolved, answers --help and draws a frame on a private display, and that a purge
 leaves nothing of it."""
@@ -146,6 +146,9 @@ def test_package_fields_files_and_lintian():
             owner = owning_package(resolved[lib])
             check(owner is not None and owner.split(":")[0] in depends,
                   f"{lib} comes from {owner}, which Depends does not name")
+        desktop = run(["desktop-file-validate",
+                       os.path.join(out, "x", "usr/share/applications/screensavers/velmora.desktop")])
+        check(desktop.returncode == 0, f"desktop-file-validate: {desktop.stdout}{desktop.stderr}")
         file_type = run(["file", "-b", program]).stdout
         check("stripped" in file_type and "not stripped" not in file_type, f"program: {file_type}")
 
