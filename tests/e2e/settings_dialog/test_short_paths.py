@@ -1,0 +1,100 @@
+"""A music file in a folder whose name the system's code page cannot spell (Japanese on a Western
+system): the dialog's wide file chooser gets its full path, Set stores its short (8.3) form,
+which the code page spells and which names the same file, and run mode plays it. A path that
+has no short form is refused with a box in the user's language, and the previous choice stays.
+Run under code page 1252 (LOCALE en)."""
+
+import os
+import subprocess
+
+import harness as h
+import sound
+import test_settings_dialog as dialog
+import user_texts
+
+FOLDER = "\u97f3\u697d \u30df\u30e5\u30fc\u30b8\u30c3\u30af"  # "音楽 ミュージック"
+WINDOWS_FOLDER = "C:\\" + FOLDER
+TEXTS = user_texts.for_locale(h.LOCALE)
+
+
+def make_media():
+    """A 1 s WAV tone with a Japanese name and a 2 s MP3 tone, in the Japanese-named folder."""
+    folder = os.path.join(h.DRIVE_C, FOLDER)
+    os.makedirs(folder, exist_ok=True)
+    wav = os.path.join(folder, "\u30c8\u30fc\u30f3.wav")  # "トーン.wav"
+    mp3 = os.path.join(folder, "tone.mp3")
+    for path, seconds in ((wav, "1"), (mp3, "2")):
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds,
+                        "sine", "440", "vol", "0.5"], check=True, capture_output=True,
+                       stdin=subprocess.DEVNULL)
+    return [WINDOWS_FOLDER + "\\" + os.path.basename(p) for p in (wav, mp3)]
+
+
+def stored_file():
+    """BgmFile as Set wrote it, the raw bytes decoded as the code page's."""
+    for line in h.read_settings().split(b"\r\n"):
+        if line.startswith("BGM\uff8c\uff67\uff72\uff99=".encode("cp932")):
+            return line.split(b"=", 1)[1].decode("cp1252")
+    raise h.TestFailure(f"no file key in {h.read_settings()!r}")
+
+
+def choose(path, then="set"):
+    """Opens the dialog, picks the file kind and the path in the chooser, then presses Set (or
+    leaves the dialog open: then="stay"); returns (program, dialog)."""
+    prog, d = dialog.open_dialog()
+    d.press(dialog.KIND_LABELS[2])
+    d.click(dialog.FILE_BUTTON)
+    dialog.chooser_pick(path)
+    if then == "set":
+        dialog.close_and_wait(prog, lambda d: d.click(dialog.SET), d)
+    return prog, d
+
+
+def test_the_code_page_cannot_spell_the_folder_set_stores_the_short_path_and_it_plays():
+    h.check_equal(h.driver("codepage")[0]["acp"], 1252, "the code page of this test")
+    for chosen in make_media():
+        h.write_settings(dialog.settings_text(0, 0, ""))
+        choose(chosen)
+        stored = stored_file()
+        h.check(stored.isascii() and "?" not in stored and stored != chosen,
+                f"{chosen}: a short path the code page spells is stored, got {stored!r}")
+        h.check_equal(h.driver("longpath", stored)[0]["path"], chosen,
+                      f"the stored {stored!r} names the chosen file")
+
+        prog, d = dialog.open_dialog()  # the next start shows what was stored
+        h.check_equal(d["file label"]["text"], stored, "file label at the next start")
+        dialog.close_and_wait(prog, lambda d: d.click(dialog.CANCEL), d)
+
+        with sound.SoundServer("short_path") as server, server.capture() as capture:
+            saver = h.start(dialog.HOST, ["/s"], extra_env=server.env())
+            capture.wait_for_sound(timeout=10)
+            renderer = h.wait_window(title="Orvane_VC", timeout=15)
+            h.driver("key", renderer["hwnd"], "ESCAPE")
+            h.check_equal(saver.wait(10), 0, f"{chosen}: exit code of the screensaver")
+            capture.wait_for_silence(timeout=5)
+
+
+def test_a_path_without_a_short_form_is_refused_and_the_previous_choice_stays():
+    previous = dialog.music_file("kept.mp3")  # a path the code page spells, stored as it is
+    h.write_settings(dialog.settings_text(0, 0, ""))
+    choose(previous)
+    h.check_equal(stored_file(), previous, "a path the code page spells is stored exactly")
+
+    # A typed name that does not exist has no short form (the chooser lets it through).
+    make_media()
+    prog, d = choose(WINDOWS_FOLDER + "\\\u306a\u3044.mp3", then="stay")  # "ない.mp3"
+    box = h.wait_window(title="Velmora", cls="#32770", visible=True, timeout=10)
+    controls = [c for c in h.children(box["hwnd"]) if c["visible"]]
+    texts = [c["text"] for c in controls if c["class"] == "Static"]
+    h.check(any(t.startswith(TEXTS["no_short_name"]) for t in texts),
+            f"the box says why, in the user's language: {texts}")
+    h.check(prog.running(), "the dialog waits for the box")
+    h.driver("click", next(c for c in controls if c["class"] == "Button")["hwnd"])
+    h.wait_gone(title="Velmora", cls="#32770", timeout=10)
+    h.check_equal(d.text("file label"), previous, "the file label keeps the previous choice")
+    dialog.close_and_wait(prog, lambda d: d.click(dialog.SET), d)
+    h.check_equal(stored_file(), previous, "Set keeps the previous choice")
+
+
+if __name__ == "__main__":
+    h.run_tests(globals())
