@@ -110,9 +110,10 @@ class Dialog:
         return h.driver("text", self[what]["hwnd"])[0]["text"]
 
 
-def open_dialog(extra_env=None):
+def open_dialog(extra_env=None, host=HOST):
     # Wine's DrawAnimatedRects draws nothing here, but notes each call on its "fixme" channel.
-    prog = h.start(HOST, ["/c"], extra_env=extra_env, debug="-all,fixme+graphics")
+    # The host's current folder is the bin folder, wherever the host lies.
+    prog = h.start(host, ["/c"], extra_env=extra_env, debug="-all,fixme+graphics", cwd=h.BIN)
     try:
         window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
     except h.TestFailure as e:

@@ -5,6 +5,7 @@ has no short form is refused with a box in the user's language, and the previous
 Run under code page 1252 (LOCALE en)."""
 
 import os
+import shutil
 import subprocess
 
 import harness as h
@@ -15,6 +16,7 @@ import user_texts
 FOLDER = "\u97f3\u697d \u30df\u30e5\u30fc\u30b8\u30c3\u30af"  # "音楽 ミュージック"
 WINDOWS_FOLDER = "C:\\" + FOLDER
 TEXTS = user_texts.for_locale(h.LOCALE)
+CHOOSER_MEMORY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32"
 
 
 def make_media():
@@ -38,10 +40,11 @@ def stored_file():
     raise h.TestFailure(f"no file key in {h.read_settings()!r}")
 
 
-def choose(path, then="set"):
-    """Opens the dialog, picks the file kind and the path in the chooser, then presses Set (or
-    leaves the dialog open: then="stay"); returns (program, dialog)."""
-    prog, d = dialog.open_dialog()
+def choose(path, then="set", host=dialog.HOST):
+    """Opens the dialog of the host (a path, or the one of the bin folder), picks the file kind
+    and the path in the chooser, then presses Set (or leaves the dialog open: then="stay");
+    returns (program, dialog)."""
+    prog, d = dialog.open_dialog(host=host)
     d.press(dialog.KIND_LABELS[2])
     d.click(dialog.FILE_BUTTON)
     dialog.chooser_pick(path)
@@ -94,6 +97,25 @@ def test_a_path_without_a_short_form_is_refused_and_the_previous_choice_stays():
     h.check_equal(d.text("file label"), previous, "the file label keeps the previous choice")
     dialog.close_and_wait(prog, lambda d: d.click(dialog.SET), d)
     h.check_equal(stored_file(), previous, "Set keeps the previous choice")
+
+
+def test_the_chooser_opens_in_the_hosts_real_folder():
+    # Neither code page 1252 nor 932 spells this folder; its ANSI spelling has stand-ins.
+    folder = os.path.join(h.DRIVE_C, "\u30d9\u30eb\u30e2\u30e9 \ud55c\uae00")  # "ベルモラ 한글"
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for program in ("Velmora.scr", "Velmora.dll"):
+        shutil.copy2(os.path.join(h.BIN, program), folder)
+    with open(os.path.join(folder, "beside.wav"), "wb") as f:
+        f.write(b"RIFF" + bytes(40))
+    h.write_settings(dialog.settings_text(0, 0, ""))  # no file: the chooser opens at the host
+    # The chooser remembers the last folder of each program and opens there when the folder it
+    # is given does not exist: forget it, so that only the folder given counts.
+    h.reg("delete", CHOOSER_MEMORY, "/f")
+    choose("beside.wav", host=os.path.join(folder, "Velmora.scr"))  # a bare name: in that folder
+    h.check_equal(h.driver("longpath", stored_file())[0]["path"],
+                  h.windows_path(os.path.join(folder, "beside.wav")),
+                  "the file chosen by its bare name lies in the host's folder")
 
 
 if __name__ == "__main__":
