@@ -1,6 +1,6 @@
 // How a music file the user chose becomes BgmFile, a path in the system ANSI code page that the
 // sound player and MCI open: the chosen path as it is when the code page spells it, else its short
-// (8.3) form, which a volume that keeps short names spells in any code page.
+// (8.3) form, which a volume that keeps short names makes of plain characters the code page spells.
 #pragma once
 
 #include <optional>
