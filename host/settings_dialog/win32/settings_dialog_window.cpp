@@ -566,6 +566,7 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
 std::optional<std::string> DialogWindow::InCodePage(const std::string& path_utf8) {
   const std::wstring wide = Utf16(path_utf8.c_str());
   if (wide.empty()) return std::string();
+  if (GetACP() == CP_UTF8) return path_utf8;  // spells everything (and takes neither flag below)
   // No nearest-looking stand-in, and a note of every character the code page lacks.
   BOOL lacks = FALSE;
   const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
