@@ -1,8 +1,8 @@
-"""A music file in a folder whose name the system's code page cannot spell (Japanese on a Western
-system): the dialog's wide file chooser gets its full path, Set stores its short (8.3) form,
-which the code page spells and which names the same file, and run mode plays it. A path that
-has no short form is refused with a box in the user's language, and the previous choice stays.
-Run under code page 1252 (LOCALE en)."""
+"""A music file in a folder whose name the system's code page cannot spell (Japanese and Korean:
+neither code page 1252 nor 932 spells it): the dialog's wide file chooser gets its full path, Set
+stores its short (8.3) form, which the code page spells and which names the same file, and run
+mode plays it. A path that has no short form is refused with a box in the user's language, and
+the previous choice stays. Run under code page 1252 (LOCALE en) and 932."""
 
 import os
 import shutil
@@ -13,9 +13,10 @@ import sound
 import test_settings_dialog as dialog
 import user_texts
 
-FOLDER = "\u97f3\u697d \u30df\u30e5\u30fc\u30b8\u30c3\u30af"  # "音楽 ミュージック"
+FOLDER = "\u97f3\u697d \ud55c\uae00"  # "音楽 한글"
 WINDOWS_FOLDER = "C:\\" + FOLDER
 TEXTS = user_texts.for_locale(h.LOCALE)
+CODE_PAGE = "cp932" if h.LOCALE.startswith("ja") else "cp1252"
 CHOOSER_MEMORY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32"
 
 
@@ -33,10 +34,10 @@ def make_media():
 
 
 def stored_file():
-    """BgmFile as Set wrote it, the raw bytes decoded as the code page's."""
+    """BgmFile as Set wrote it, its bytes read in the code page."""
     for line in h.read_settings().split(b"\r\n"):
         if line.startswith("BGM\uff8c\uff67\uff72\uff99=".encode("cp932")):
-            return line.split(b"=", 1)[1].decode("cp1252")
+            return line.split(b"=", 1)[1].decode(CODE_PAGE)
     raise h.TestFailure(f"no file key in {h.read_settings()!r}")
 
 
@@ -54,7 +55,7 @@ def choose(path, then="set", host=dialog.HOST):
 
 
 def test_the_code_page_cannot_spell_the_folder_set_stores_the_short_path_and_it_plays():
-    h.check_equal(h.driver("codepage")[0]["acp"], 1252, "the code page of this test")
+    h.check_equal(h.driver("codepage")[0]["acp"], int(CODE_PAGE[2:]), "the code page of this test")
     for chosen in make_media():
         h.write_settings(dialog.settings_text(0, 0, ""))
         choose(chosen)
