@@ -52,8 +52,9 @@ fi
 [ "${1:-}" = "--linux" ] && exit 0
 
 # The end-to-end tests run under a Japanese locale (code page 932 inside Wine), and some also under a
-# Western one (code page 1252).
-for loc in ja_JP en_US; do
+# Western one (code page 1252); a German one shows that a language without texts of its own falls
+# back to English.
+for loc in ja_JP en_US de_DE; do
   if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"

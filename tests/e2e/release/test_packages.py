@@ -9,6 +9,7 @@ import subprocess
 import zipfile
 
 import harness as h
+import user_texts
 
 VERSION = os.environ["VELMORA_VERSION"]
 DIST = os.environ["VELMORA_WIN_DIST"]
@@ -21,7 +22,7 @@ UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
 INSTALLED = {"Velmora.scr", "Velmora.dll", "README.txt", "Uninstall.exe"}
 CAPTION = "\u25a0Velmora\u25a0"
-SET = "\u8a2d\u5b9a"
+SET = user_texts.for_locale(h.LOCALE)["set"]  # "設定", "OK" in English
 # Settings a person keeps: a section and a line of their own around ours.
 KEPT_SETTINGS = ("[Settings]\r\nBGM\u533a\u5206= 0\r\n; mine\r\n[Other]\r\nx=1\r\n").encode("cp932")
 
