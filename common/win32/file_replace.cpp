@@ -78,38 +78,43 @@ bool process_runs(unsigned long process_id) {
   return runs;
 }
 
-// The path a handle's file has, in the DOS form ("C:\..." or "\\server\share\...").
+// The path a handle's file has, in the DOS form ("C:\..." or "\\server\share\...") and the ANSI
+// code page; false when it has none there.
 bool final_path(HANDLE handle, std::string* path) {
-  char buffer[MAX_PATH * 2];
-  const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer,
+  wchar_t wide[MAX_PATH * 2];
+  const DWORD length = GetFinalPathNameByHandleW(handle, wide, MAX_PATH * 2,
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= sizeof buffer) return false;
-  std::string name(buffer, length);
-  if (name.rfind("\\\\?\\UNC\\", 0) == 0) {
-    name = "\\\\" + name.substr(8);
-  } else if (name.rfind("\\\\?\\", 0) == 0) {
+  if (length == 0 || length >= MAX_PATH * 2) return false;
+  std::wstring name(wide, length);
+  if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    name = L"\\\\" + name.substr(8);
+  } else if (name.rfind(L"\\\\?\\", 0) == 0) {
     name = name.substr(4);
   }
-  *path = name;
+  char ansi[MAX_PATH * 4];
+  BOOL lossy = FALSE;
+  const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(),
+                                        static_cast<int>(name.size()), ansi, sizeof ansi,
+                                        nullptr, &lossy);
+  if (bytes <= 0 || lossy) return false;
+  path->assign(ansi, static_cast<std::size_t>(bytes));
   return true;
 }
 
 }  // namespace
 
+// Opening the file follows symbolic links to their end (Wine's Unix links too, which show no
+// reparse point), and the open file knows where it lies. Where it cannot be opened or named, the
+// later steps meet the path as it is.
 bool write_target(const std::string& path, std::string* target) {
   *target = path;
-  const DWORD attributes = attributes_of(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return true;
-  }
-  // A symbolic link: opening it follows the chain to its end.
   HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // dangling
-  const bool found = final_path(handle, target);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  std::string final;
+  if (final_path(handle, &final)) *target = final;
   CloseHandle(handle);
-  return found;
+  return true;
 }
 
 bool marked_read_only(const std::string& path) {

@@ -322,6 +322,29 @@ def test_read_only_file_is_kept():
     os.chmod(path, 0o644)  # for the next run
 
 
+def test_symbolic_links_are_written_through():
+    # A settings file that is a link (made on the Unix side, which Windows programs see as a plain
+    # file): the write changes the file it leads to and the link stays, as with the platform's writer.
+    folder = os.path.join(WORK, "links")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "real"))
+    old = b"[Settings]\r\nWidth= 800\r\n"
+    commands = []
+    for who, verb in (("ours", "write"), ("platform", "pwrite")):
+        with open(os.path.join(folder, "real", who + ".ini"), "wb") as f:
+            f.write(old)
+        os.symlink(os.path.join("real", who + ".ini"), os.path.join(folder, who + ".ini"))
+        commands.append((verb, wpath(os.path.join(folder, who + ".ini")), S, b"Width", b"1024"))
+    check_equal([a for _, a in probe(commands)], ["1", "1"], "writes succeeded")
+    for who in ("ours", "platform"):
+        link = os.path.join(folder, who + ".ini")
+        check(os.path.islink(link), f"{who}: the link is still a link")
+        with open(os.path.join(folder, "real", who + ".ini"), "rb") as f:
+            check_equal(f.read(), old.replace(b" 800", b"1024"), f"{who}: the file the link leads to")
+    check_equal(sorted(os.listdir(os.path.join(folder, "real"))), ["ours.ini", "platform.ini"],
+                "files beside the target")
+
+
 def test_file_held_by_another_program_is_waited_for():
     # A program that has the file open without sharing its renaming holds up our write until it
     # lets go, within the write's wait; one that holds on longer fails the write, file unchanged.
