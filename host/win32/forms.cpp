@@ -1,5 +1,6 @@
 #include "host/win32/forms.h"
 
+#include "host/screen/win32/screen_twips.h"
 #include "host/settings_file.h"
 
 namespace forms {
@@ -124,8 +125,8 @@ void Form::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 void Form::MoveTwips(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
   // Never zero (see TwipsPerPixelAt), so the divisions below are safe at any dpi.
-  const std::int32_t tx = TwipsPerPixelX();
-  const std::int32_t ty = TwipsPerPixelY();
+  const std::int32_t tx = screen::TwipsPerPixelX();
+  const std::int32_t ty = screen::TwipsPerPixelY();
   MoveWindow(hwnd_, left / tx, top / ty, width / tx, height / ty, TRUE);
 }
 

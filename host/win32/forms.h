@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "host/win32/screen_twips.h"
 
 namespace forms {
 

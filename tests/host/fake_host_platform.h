@@ -1,5 +1,6 @@
 // A scripted host platform for the unit tests: answers come from its fields, every call is
-// written into `log` in order, and the music procedures log into the same list.
+// written into `log` in order, and the music procedures log into the same list. It carries the
+// host state of its scripted run, fresh with each fake.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   bool run_mode_window_created = true;
   bool preview_window_created = true;
   std::int32_t previous_parent = 1;  // SetParent's answer; 0: the parent has gone
+
+  // The host state that Main, the run-mode window and the preview are handed.
+  HostState state;
 
   // Record.
   std::vector<std::string> log;
@@ -130,7 +134,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   void CdOpen() override { log.push_back("CdOpen"); }
   void CdPoll() override {
     log.push_back("CdPoll");
-    CdPollActive = cd_poll_result;
+    state.CdPollActive = cd_poll_result;
   }
   void CdStop() override { log.push_back("CdStop"); }
   void Mp3Start() override { log.push_back("Mp3Start"); }

@@ -17,7 +17,7 @@
 #include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 #include "host/settings_file.h"
-#include "host/win32/screen_twips.h"
+#include "host/screen/win32/screen_twips.h"
 
 namespace {
 
@@ -157,15 +157,15 @@ HBITMAP BannerFrame(HINSTANCE instance, int frame) {
 
 class DialogWindow final : public SettingsDialogView {
  public:
-  explicit DialogWindow(HINSTANCE instance) : instance_(instance), dialog_(*this) {}
+  DialogWindow(HINSTANCE instance, HostState& state) : instance_(instance), dialog_(*this, state) {}
   ~DialogWindow() override;
 
   bool Create();
   void RunModal();
 
   // SettingsDialogView
-  double ScreenWidthTwips() override { return forms::ScreenWidthTwips(); }
-  double ScreenHeightTwips() override { return forms::ScreenHeightTwips(); }
+  double ScreenWidthTwips() override { return screen::ScreenWidthTwips(); }
+  double ScreenHeightTwips() override { return screen::ScreenHeightTwips(); }
   double WindowWidthTwips() override {
     const ScreenRect r = GetWindowRect();
     return double(r.right - r.left) * tpp_x_;
@@ -228,9 +228,9 @@ class DialogWindow final : public SettingsDialogView {
     return ok;
   }
   std::int32_t ChooseFile(OpenFileRecord& record) override;
-  void IniWrite(const std::string& section, const std::string& key, const std::string& value,
-                const std::string& file) override {
-    ::IniWrite(section, key, value, file);
+  std::int32_t IniWrite(const std::string& section, const std::string& key,
+                        const std::string& value, const std::string& file) override {
+    return ::IniWrite(section, key, value, file);
   }
   void SetMousePointer(MousePointer pointer) override {
     SetAppPointer(pointer == MousePointer::Hourglass
@@ -314,9 +314,9 @@ DialogWindow::~DialogWindow() {
 
 bool DialogWindow::Create() {
   // Whole twips per pixel, as the rest of the host counts them (15 at 96 dots per inch).
-  tpp_x_ = forms::TwipsPerPixelX();
-  tpp_y_ = forms::TwipsPerPixelY();
-  dpi_y_ = forms::PixelsPerInchY();
+  tpp_x_ = screen::TwipsPerPixelX();
+  tpp_y_ = screen::TwipsPerPixelY();
+  dpi_y_ = screen::PixelsPerInchY();
 
   font_ = JapaneseFont(9.75, dpi_y_);
   combo_font_ = JapaneseFont(9.0, dpi_y_);
@@ -552,7 +552,7 @@ void DialogWindow::RunModal() {
 
 }  // namespace
 
-void ShowSettingsDialogModal(HINSTANCE instance) {
-  DialogWindow dialog(instance);
+void ShowSettingsDialogModal(HINSTANCE instance, HostState& state) {
+  DialogWindow dialog(instance, state);
   if (dialog.Create()) dialog.RunModal();
 }

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/host_state.h"
+#include "host/music/music.h"
+#include "host/music/win32/winmm_platform.h"
 #include "host/preview.h"
+#include "host/run_mode.h"
 #include "host/win32/windows_host_platform.h"
 
 namespace {
@@ -76,10 +80,13 @@ int main(int argc, char** argv) {
                                 40, width, height, nullptr, nullptr, wc.hInstance, nullptr);
   Pump();
 
-  static WindowsHostPlatform platform;
+  HostState state;
+  MusicModule music(WinmmMusicPlatform(), state);
+  MusicModulePlayers players(music);
+  WindowsHostPlatform platform(state, players, [] {});
   const std::string arguments =
       "/p " + std::to_string(static_cast<long long>(reinterpret_cast<INT_PTR>(parent)));
-  BuildPreview(platform, arguments);
+  BuildPreview(platform, state, arguments);
   Pump();
   HWND preview = platform.PreviewHandle();
   if (preview == nullptr) {
