@@ -59,6 +59,31 @@ void SetAppPointer(HCURSOR cursor);
 // For WM_SETCURSOR: true when the application-wide pointer is set and has been shown.
 bool ShowAppPointer();
 
+// The painting messages of a control that paints every pixel itself: WM_ERASEBKGND does nothing,
+// WM_PAINT and WM_PRINTCLIENT have paint(dc) draw. True, with the message's answer in *result,
+// when `msg` was one of them.
+template <class Paint>
+bool HandlePaintMessage(HWND w, UINT msg, WPARAM wp, Paint paint, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      paint(dc);
+      EndPaint(w, &ps);
+      *result = 0;
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      *result = 0;
+      return true;
+  }
+  return false;
+}
+
 // Paints what the parent shows under the child into the child's DC (for transparent controls).
 void PaintParentBackground(HWND child, HDC dc);
 

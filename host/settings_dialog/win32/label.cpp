@@ -83,6 +83,9 @@ void PaintLabel(HWND w, const LabelState& s, HDC target) {
 
 LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   LabelState* s = ControlState<LabelState>(w, msg);
+  LRESULT painted = 0;
+  if (HandlePaintMessage(w, msg, wp, [w, s](HDC dc) { PaintLabel(w, *s, dc); }, &painted))
+    return painted;
   switch (msg) {
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
@@ -117,18 +120,6 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kSizeToPicture:
       s->size_to_picture = wp != 0;
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      PaintLabel(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintLabel(w, *s, reinterpret_cast<HDC>(wp));
       return 0;
     case WM_LBUTTONDOWN:
       s->tracking = true;
