@@ -56,8 +56,8 @@ class SettingsDialogView : public CaptionAnimation {
   // (record.file then holds it).
   virtual std::int32_t ChooseFile(OpenFileRecord& record) = 0;
   // IniWrite of the settings file operations: 1 on success, 0 on failure.
-  virtual std::int32_t IniWrite(const std::string& section, const std::string& key, const std::string& value,
-                                const std::string& file) = 0;
+  virtual std::int32_t IniWrite(const std::string& section, const std::string& key,
+                                const std::string& value, const std::string& file) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;  // the application-wide pointer
   virtual void EnableBannerTimer(bool enabled) = 0;

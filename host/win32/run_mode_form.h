@@ -1,5 +1,5 @@
-// The run-mode window on Windows: the hidden window titled "Orvane_Main" whose timers and close request call
-// the run-mode handlers.
+// The run-mode window on Windows: the hidden window titled "Orvane_Main" whose timers and close
+// request call the run-mode handlers.
 #pragma once
 
 #include <optional>

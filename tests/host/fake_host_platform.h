@@ -47,7 +47,9 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   bool timer_enabled[3] = {false, false, true};
 
   static std::string Name(RunTimer t) {
-    return t == RunTimer::Mp3KeepAlive ? "Mp3KeepAlive" : t == RunTimer::CdPoll ? "CdPoll" : "RendererWatch";
+    return t == RunTimer::Mp3KeepAlive ? "Mp3KeepAlive"
+           : t == RunTimer::CdPoll     ? "CdPoll"
+                                       : "RendererWatch";
   }
   bool Has(const std::string& entry) const {
     for (const auto& e : log)

@@ -385,26 +385,33 @@ void DialogWindow::CreateControls() {
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
   Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kTitleLabel, kTitlePlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
-  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
+  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize,
+      kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
   Twips repeat_with_list = kRepeatBoxPlace;
   repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
                     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
+  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize,
+      kRepeatLabel, kRepeatLabelPlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
-  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
+  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize,
+      kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
-  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kFileButton, kFileButtonPlace);
+  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize,
+      kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP,
+      kFileButton, kFileButtonPlace);
   Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
   // On the dialog itself.
   Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kSetButton, kSetButtonPlace);
-  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
+  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP,
+      kCancelButton, kCancelButtonPlace);
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
-    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kBannerBox0 + i, kBannerBoxPlaces[i]);
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0,
+                   kBannerBox0 + i, kBannerBoxPlaces[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));

@@ -76,7 +76,8 @@ int main() {
     else if (word == "mp3start") music.file.Mp3Start();
     else if (word == "mp3keep") music.file.Mp3KeepPlaying();
     else if (word == "mp3stop") music.file.Mp3Stop();
-    else if (word == "mp3playing") extra.push_back(std::string("value ") + (music.file.Mp3IsPlaying() ? "1" : "0"));
+    else if (word == "mp3playing")
+      extra.push_back(std::string("value ") + (music.file.Mp3IsPlaying() ? "1" : "0"));
     else if (word == "wavstart") music.file.WavStart();
     else if (word == "wavstop") music.file.WavStop();
     else if (word == "devices") extra.push_back("value " + std::to_string(platform.waveOutGetNumDevs()));
