@@ -8,7 +8,8 @@
 
 class PreviewForm final : public forms::Form {
  public:
-  PreviewForm(HostPlatform& platform, HostState& state) : platform_(platform), state_(state) {}
+  PreviewForm(forms::FormSet& set, HostPlatform& platform, HostState& state)
+      : Form(set), platform_(platform), state_(state) {}
   ~PreviewForm() override;
 
   bool Load();

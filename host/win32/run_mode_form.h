@@ -10,8 +10,8 @@
 
 class RunModeForm final : public forms::Form {
  public:
-  RunModeForm(HostPlatform& platform, MusicPlayers& music, HostState& state)
-      : handlers_(platform, music, state) {}
+  RunModeForm(forms::FormSet& set, HostPlatform& platform, MusicPlayers& music, HostState& state)
+      : Form(set), handlers_(platform, music, state) {}
 
   // Creates the window with its timers, then runs the load handler. False, with the load handler
   // not run, when the window or the renderer watch's timer could not be created.

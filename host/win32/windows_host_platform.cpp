@@ -49,7 +49,7 @@ void WindowsHostPlatform::ShowSettingsDialog() {
 }
 
 bool WindowsHostPlatform::LoadRunModeWindow() {
-  run_mode_ = std::make_unique<RunModeForm>(*this, music_, state_);
+  run_mode_ = std::make_unique<RunModeForm>(forms_, *this, music_, state_);
   return run_mode_->Load();
 }
 
@@ -96,7 +96,7 @@ bool WindowsHostPlatform::GetWindowRect(std::int32_t window, PixelRect& rect) {
 }
 
 bool WindowsHostPlatform::LoadPreviewWindow() {
-  preview_ = std::make_unique<PreviewForm>(*this, state_);
+  preview_ = std::make_unique<PreviewForm>(forms_, *this, state_);
   return preview_->Load();
 }
 

@@ -11,6 +11,7 @@
 #include "host/host_platform.h"
 #include "host/host_state.h"
 #include "host/run_mode.h"
+#include "host/win32/forms.h"
 
 class RunModeForm;
 class PreviewForm;
@@ -63,6 +64,7 @@ class WindowsHostPlatform final : public HostPlatform {
   HostState& state_;
   MusicPlayers& music_;
   std::function<void()> show_settings_dialog_;
+  forms::FormSet forms_;
   std::unique_ptr<RunModeForm> run_mode_;
   std::unique_ptr<PreviewForm> preview_;
 };
