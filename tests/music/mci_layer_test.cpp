@@ -99,6 +99,22 @@ TEST_F(MciLayerTest, ReplyBufferKeepsWhatTheDeviceDoesNotOverwrite) {
   EXPECT_EQ(mci().MciQuery("third"), "xyCDEFGH");
 }
 
+// Two layers (two runs of the host) share nothing: what one device wrote stays out of the other.
+TEST_F(MciLayerTest, EachLayerKeepsItsOwnReplyBufferAndResult) {
+  platform.answers["first"] = {0, "ABCDEFGH"};
+  FakeMusicPlatform other_platform;
+  other_platform.answers["second"] = {266, "xy", false};
+  other_platform.answers["third"] = {0, "xy", false};
+  HostState other_state;
+  MciLayer other(other_platform, other_state);
+  EXPECT_EQ(mci().MciQuery("first"), "ABCDEFGH");
+  EXPECT_EQ(other.MciQuery("second"), "Error:266");
+  EXPECT_EQ(other_state.ApiResult, 266);
+  EXPECT_EQ(state.ApiResult, 0);
+  EXPECT_EQ(other.MciQuery("third"), "xy");  // over its own buffer's NULs, not "xyCDEFGH"
+  EXPECT_EQ(mci().MciReplyText(), "ABCDEFGH");
+}
+
 TEST_F(MciLayerTest, ABufferWithoutNulCannotBeRead) {
   platform.answers["status cdaudio mode"] = {0, std::string(600, 'a'), false};
   EXPECT_THROW(mci().MciQuery("status cdaudio mode"), MciBufferError);
