@@ -79,7 +79,7 @@ LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:  // the controls inside belong to the dialog
       return SendMessageW(GetParent(w), msg, wp, lp);
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(w)) return TRUE;
       break;
   }
   return DefWindowProcW(w, msg, wp, lp);

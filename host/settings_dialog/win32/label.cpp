@@ -147,7 +147,7 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       s->tracking = false;
       return 0;
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(w)) return TRUE;
       if (s->cursor) {
         SetCursor(s->cursor);
         return TRUE;

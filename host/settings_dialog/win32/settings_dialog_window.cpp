@@ -233,9 +233,10 @@ class DialogWindow final : public SettingsDialogView {
     return ::IniWrite(section, key, value, file);
   }
   void SetMousePointer(MousePointer pointer) override {
-    SetAppPointer(pointer == MousePointer::Hourglass
-                      ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
-                      : nullptr);
+    app_pointer_ = pointer == MousePointer::Hourglass
+                       ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
+                       : nullptr;
+    ShowNewAppPointer(app_pointer_);
   }
   void EnableBannerTimer(bool enabled) override {
     if (enabled) {
@@ -296,6 +297,7 @@ class DialogWindow final : public SettingsDialogView {
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
   HCURSOR hand_ = nullptr;
+  HCURSOR app_pointer_ = nullptr;  // the application-wide pointer; null: each control's own
   Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
   bool closing_ = false;
   bool done_ = false;
@@ -458,8 +460,10 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       Unload();
       return 0;
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(window_)) return TRUE;
       break;
+    case kGetAppPointer:
+      return reinterpret_cast<LRESULT>(app_pointer_);
     case WM_PRINTCLIENT: {
       RECT r;
       GetClientRect(window_, &r);
