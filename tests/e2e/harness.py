@@ -350,16 +350,11 @@ def print_window(hwnd, path, client=False):
 
 def screenshot(path=None):
     """Saves the root window of the display as a PNG and returns a PIL image (RGB)."""
-    from PIL import Image
     state = load_state()
     if path is None:
         path = os.path.join(STATE_DIR, "logs", f"screen-{time.time():.3f}.png")
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    subprocess.run(["import", "-display", state["display"], "-window", "root", path], check=True,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    image = Image.open(path).convert("RGB")
-    image.filename = path
-    return image
+    return testkit.screenshot(state["display"], "root", path)
 
 
 def region_colours(image, box):

@@ -12,15 +12,12 @@ command line), each making the sessions it needs; exit status 1 when any failed.
 runner and stopping by pid come from tests/support/testkit.py."""
 
 import ctypes
-import io
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-
-from PIL import Image
 
 # The shared part of the harnesses, beside this folder (also on PYTHONPATH when CTest runs a test).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
@@ -163,10 +160,7 @@ class XSession:
 
     def screenshot(self, win="root"):
         """The window's picture as an RGB image."""
-        target = win if win == "root" else hex(win)
-        png = subprocess.run(["import", "-display", self.display, "-window", target, "png:-"],
-                             capture_output=True, timeout=20, check=True).stdout
-        return Image.open(io.BytesIO(png)).convert("RGB")
+        return testkit.screenshot(self.display, win if win == "root" else hex(win))
 
 
 # --- what the scene looks like ---

@@ -1,10 +1,12 @@
 """What the end-to-end harnesses share: the failure type and the checks, waiting for a condition,
-running a script's tests, stopping a process by its id, and a private Xvfb display.
+running a script's tests, stopping a process by its id, a private Xvfb display and screenshots of
+it.
 
 tests/e2e/harness.py (the Windows programs under Wine) and tests/linux/xsession.py (the native
 program) build on this module and offer its names as their own, so that a test imports only its
 harness."""
 
+import io
 import os
 import select
 import signal
@@ -114,6 +116,22 @@ def start_xvfb(size, first, last, log_path, args=(), new_session=False):
                 return proc, f":{n}"
             stop_pid(proc, grace=5, first_signal=signal.SIGKILL)
     raise TestFailure(f"no free display from :{first} to :{last} for Xvfb")
+
+
+def screenshot(display, window="root", path=None):
+    """The picture of a window of the display ("root": the whole screen) as an RGB image, taken by
+    ImageMagick's import; also saved as a PNG at path when one is given (then its filename)."""
+    from PIL import Image
+    png = subprocess.run(["import", "-display", display, "-window", str(window), "png:-"],
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                         check=True).stdout
+    if path:
+        with open(path, "wb") as f:
+            f.write(png)
+    image = Image.open(io.BytesIO(png)).convert("RGB")
+    if path:
+        image.filename = path
+    return image
 
 
 # ---- running a script's tests ----
