@@ -30,6 +30,7 @@ class MusicPlayers {
   virtual void WavStop() = 0;
 };
 
+// The real music players: the music module's CD player and file player.
 class MusicModulePlayers final : public MusicPlayers {
  public:
   explicit MusicModulePlayers(MusicModule& music) : music_(music) {}

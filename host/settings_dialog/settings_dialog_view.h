@@ -33,7 +33,8 @@ class SettingsDialogView : public CaptionAnimation {
   virtual double WindowHeightTwips() = 0;
   virtual void MoveWindowTwips(std::int32_t left, std::int32_t top) = 0;
 
-  // The two outlines of the "BGM" title (0 the dark one, 1 the white etch), panel-relative twips.
+  // The two outlines of the "BGM" title, in panel-relative twips: 0 the black one, 1 the white one
+  // that the load places one pixel right of and below it.
   virtual void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
   virtual void MoveOutline(int index, std::int32_t left, std::int32_t top) = 0;
 
