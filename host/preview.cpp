@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "host/command_line.h"
-#include "host/host_state.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ bool ToTwips16(std::int64_t value, std::int32_t& out) {
 
 }  // namespace
 
-void BuildPreview(HostPlatform& platform, const std::string& arguments) {
+void BuildPreview(HostPlatform& platform, HostState& state, const std::string& arguments) {
   const std::int32_t parent = PreviewParentHandle(arguments);
   PixelRect rect;
   if (!platform.GetWindowRect(parent, rect)) {
@@ -40,9 +39,9 @@ void BuildPreview(HostPlatform& platform, const std::string& arguments) {
     return;
   }
   const std::int32_t style = platform.GetPreviewStyle();
-  ApiResult = platform.SetPreviewStyle(style | kWindowStyleChild);
-  ApiResult = platform.SetPreviewParent(parent);
-  if (ApiResult == 0) {
+  state.ApiResult = platform.SetPreviewStyle(style | kWindowStyleChild);
+  state.ApiResult = platform.SetPreviewParent(parent);
+  if (state.ApiResult == 0) {
     // The parent went away after GetWindowRect: the window would stay on without one.
     platform.EndProgram();
     return;
@@ -53,4 +52,6 @@ void BuildPreview(HostPlatform& platform, const std::string& arguments) {
   platform.ShowPreviewWindow();
 }
 
-void PreviewUnload(HostPlatform& platform) { ApiResult = platform.PostCloseToPreview(); }
+void PreviewUnload(HostPlatform& platform, HostState& state) {
+  state.ApiResult = platform.PostCloseToPreview();
+}

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "host/host_platform.h"
+#include "host/host_state.h"
 
 inline constexpr std::int32_t kWindowStyleChild = 0x40000000;  // WS_CHILD
 
 // The preview branch of Main: builds and shows the preview inside the parent (the handle is
 // PreviewParentHandle of the command line). A handle that names no window, a preview window that
 // cannot be created and a parent that has gone before it could take the window end the program.
-void BuildPreview(HostPlatform& platform, const std::string& arguments);
+void BuildPreview(HostPlatform& platform, HostState& state, const std::string& arguments);
 
 // Unload handler of the preview window: posts a close request to the window itself.
-void PreviewUnload(HostPlatform& platform);
+void PreviewUnload(HostPlatform& platform, HostState& state);

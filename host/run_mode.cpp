@@ -1,31 +1,8 @@
 #include "host/run_mode.h"
 
 #include "host/command_line.h"
-#include "host/host_state.h"
 #include "host/host_texts.h"
-#include "host/music/music.h"
 #include "host/startup.h"
-
-namespace {
-
-class MusicModulePlayers final : public MusicPlayers {
- public:
-  void CdOpen() override { ::CdOpen(); }
-  void CdPoll() override { ::CdPoll(); }
-  void CdStop() override { ::CdStop(); }
-  void Mp3Start() override { ::Mp3Start(); }
-  void Mp3KeepPlaying() override { ::Mp3KeepPlaying(); }
-  void Mp3Stop() override { ::Mp3Stop(); }
-  void WavStart() override { ::WavStart(); }
-  void WavStop() override { ::WavStop(); }
-};
-
-}  // namespace
-
-MusicPlayers& RealMusicPlayers() {
-  static MusicModulePlayers players;
-  return players;
-}
 
 std::string MusicFileType(const std::string& path) {
   std::string type = path.size() > 3 ? path.substr(path.size() - 3) : path;
@@ -49,12 +26,12 @@ void RunModeSupervisor::Load() {
   // The renderer first, so that a slow music start does not hold it back.
   renderer_ = platform_.StartProcess(renderer_path_);
 
-  if (BgmKind == 1) {
+  if (state_.BgmKind == 1) {
     music_.CdOpen();
     platform_.SetTimerEnabled(RunTimer::CdPoll, true);
   }
-  if (BgmKind == 2) {
-    const std::string type = MusicFileType(BgmFile);
+  if (state_.BgmKind == 2) {
+    const std::string type = MusicFileType(state_.BgmFile);
     if (type == "WAV") music_.WavStart();
     if (type == "MP3") {
       music_.Mp3Start();
@@ -67,7 +44,7 @@ void RunModeSupervisor::Mp3KeepAliveTick() { music_.Mp3KeepPlaying(); }
 
 void RunModeSupervisor::CdPollTick() {
   music_.CdPoll();
-  platform_.SetTimerEnabled(RunTimer::CdPoll, CdPollActive);
+  platform_.SetTimerEnabled(RunTimer::CdPoll, state_.CdPollActive);
 }
 
 void RunModeSupervisor::RendererWatchTick() {
@@ -88,8 +65,8 @@ void RunModeSupervisor::QueryUnload() {
     platform_.SetTimerEnabled(RunTimer::CdPoll, false);
     music_.CdStop();
   }
-  if (BgmKind == 2) {
-    const std::string type = MusicFileType(BgmFile);
+  if (state_.BgmKind == 2) {
+    const std::string type = MusicFileType(state_.BgmFile);
     if (type == "WAV") music_.WavStop();
     if (type == "MP3") {
       platform_.SetTimerEnabled(RunTimer::Mp3KeepAlive, false);
@@ -97,6 +74,6 @@ void RunModeSupervisor::QueryUnload() {
     }
   }
   if (SwitchLetter(platform_.CommandArguments()) == "S")
-    SavedCursorCount = platform_.ShowCursor(SavedCursorCount);
+    state_.SavedCursorCount = platform_.ShowCursor(state_.SavedCursorCount);
   platform_.EndProgram();
 }

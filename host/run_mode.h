@@ -7,6 +7,8 @@
 #include <string>
 
 #include "host/host_platform.h"
+#include "host/host_state.h"
+#include "host/music/music.h"
 
 inline constexpr std::int32_t kMp3KeepAliveInterval = 1000;
 inline constexpr std::int32_t kCdPollInterval = 200;
@@ -14,7 +16,7 @@ inline constexpr std::int32_t kRendererWatchInterval = 500;
 // How long the watch waits for a renderer that still runs to open its window.
 inline constexpr std::int64_t kRendererStartGrace = 10000;
 
-// The music procedures the window calls; RealMusicPlayers() gives the real ones.
+// The music procedures the window calls; MusicModulePlayers are the real ones.
 class MusicPlayers {
  public:
   virtual ~MusicPlayers() = default;
@@ -27,7 +29,23 @@ class MusicPlayers {
   virtual void WavStart() = 0;
   virtual void WavStop() = 0;
 };
-MusicPlayers& RealMusicPlayers();
+
+// The real music players: the music module's CD player and file player.
+class MusicModulePlayers final : public MusicPlayers {
+ public:
+  explicit MusicModulePlayers(MusicModule& music) : music_(music) {}
+  void CdOpen() override { music_.cd.CdOpen(); }
+  void CdPoll() override { music_.cd.CdPoll(); }
+  void CdStop() override { music_.cd.CdStop(); }
+  void Mp3Start() override { music_.file.Mp3Start(); }
+  void Mp3KeepPlaying() override { music_.file.Mp3KeepPlaying(); }
+  void Mp3Stop() override { music_.file.Mp3Stop(); }
+  void WavStart() override { music_.file.WavStart(); }
+  void WavStop() override { music_.file.WavStop(); }
+
+ private:
+  MusicModule& music_;
+};
 
 // The music file's type: its last three characters, upper-cased ("MP3", "WAV", ...).
 std::string MusicFileType(const std::string& path);
@@ -35,8 +53,8 @@ std::string MusicFileType(const std::string& path);
 // The run-mode window's handlers: load, the three timer ticks and the close query.
 class RunModeSupervisor {
  public:
-  RunModeSupervisor(HostPlatform& platform, MusicPlayers& music)
-      : platform_(platform), music_(music) {}
+  RunModeSupervisor(HostPlatform& platform, MusicPlayers& music, HostState& state)
+      : platform_(platform), music_(music), state_(state) {}
 
   // Timers as the window is created: the renderer watch on, the others off.
   static bool EnabledAtCreation(RunTimer timer) { return timer == RunTimer::RendererWatch; }
@@ -53,6 +71,7 @@ class RunModeSupervisor {
  private:
   HostPlatform& platform_;
   MusicPlayers& music_;
+  HostState& state_;
   std::string renderer_path_;
   ProcessId renderer_ = 0;
   std::int64_t loaded_at_ = 0;

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "common/profile_file.h"
-#include "host/host_state.h"
 
 namespace {
 
@@ -55,10 +54,10 @@ std::string IniRead(const std::string& section, const std::string& key, const st
   return profile_read_string(path, section, key, "", kAnswerBytes);
 }
 
-void IniWrite(const std::string& section, const std::string& key, const std::string& value,
-              const std::string& path) {
+std::int32_t IniWrite(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& path) {
   bool ok = profile_write_string(path, through_name_field(section), through_name_field(key), value);
-  ApiResult = ok ? 1 : 0;
+  return ok ? 1 : 0;
 }
 
 bool ParseSettingNumber(std::string_view text, std::int16_t* out) {
@@ -91,16 +90,16 @@ bool ParseSettingNumber(std::string_view text, std::int16_t* out) {
   return true;
 }
 
-void LoadSettings(const std::string& host_folder, const std::string& settings_path) {
-  load_number(velmora::kKeyBgmKind, settings_path, &BgmKind);
-  load_number(velmora::kKeyRepeatTrack, settings_path, &RepeatTrack);
-  std::string file = IniRead(velmora::kSettingsSection, velmora::kKeyBgmFile, settings_path);
-  BgmFile = file;
-  if (BgmFile.empty() || !FileExists(BgmFile)) {
-    BgmFile.clear();
-    if (BgmKind == 2) BgmKind = 0;
+void LoadSettings(HostState& state, const std::string& host_folder,
+                  const std::string& settings_path) {
+  load_number(velmora::kKeyBgmKind, settings_path, &state.BgmKind);
+  load_number(velmora::kKeyRepeatTrack, settings_path, &state.RepeatTrack);
+  state.BgmFile = IniRead(velmora::kSettingsSection, velmora::kKeyBgmFile, settings_path);
+  if (state.BgmFile.empty() || !FileExists(state.BgmFile)) {
+    state.BgmFile.clear();
+    if (state.BgmKind == 2) state.BgmKind = 0;
   }
-  BgmFolder = BgmFile.empty() ? host_folder : FolderOf(BgmFile);
+  state.BgmFolder = state.BgmFile.empty() ? host_folder : FolderOf(state.BgmFile);
 }
 
 bool FileExists(std::string path, LeadBytePredicate lead_byte) {

@@ -1,5 +1,5 @@
 // The host's settings operations: one value in or out of the settings file, loading the music
-// settings into the module state, and two path operations that other parts of the host use too.
+// settings into the host state, and two path operations that other parts of the host use too.
 // Paths and values are bytes in the system ANSI code page.
 #pragma once
 
@@ -9,20 +9,21 @@
 
 #include "common/code_page.h"
 #include "common/settings_names.h"
+#include "host/host_state.h"
 
 // The value of `key` in `section` of the file at `path` (at most 255 bytes), or "" when the file,
 // the section or the key is missing.
 std::string IniRead(const std::string& section, const std::string& key, const std::string& path);
 
-// Stores `value` under `key` in `section` of the file at `path`; ApiResult gets 1 on success and
-// 0 on failure, which is not reported otherwise.
-void IniWrite(const std::string& section, const std::string& key, const std::string& value,
+// Stores `value` under `key` in `section` of the file at `path`. Returns 1 on success and 0 on
+// failure, which callers keep as their ApiResult and do not report otherwise.
+std::int32_t IniWrite(const std::string& section, const std::string& key, const std::string& value,
               const std::string& path);
 
-// Loads BgmKind, RepeatTrack, BgmFile and BgmFolder from the settings file (the fixed one unless a
-// test names another). `host_folder` is the host program's own folder, the music folder when no
-// file is chosen.
-void LoadSettings(const std::string& host_folder,
+// Loads BgmKind, RepeatTrack, BgmFile and BgmFolder of `state` from the settings file (the fixed
+// one unless a test names another). `host_folder` is the host program's own folder, the music
+// folder when no file is chosen.
+void LoadSettings(HostState& state, const std::string& host_folder,
                   const std::string& settings_path = velmora::kSettingsFile);
 
 // True when `path` (one trailing backslash ignored) opens as an existing file for reading. The file

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "host/command_line.h"
-#include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/preview.h"
 #include "host/settings_file.h"
@@ -36,7 +35,7 @@ std::string RendererPathIn(const std::string& program_folder) {
   return program_folder + "\\" + text::kRendererFile;
 }
 
-void Main(HostPlatform& platform, const std::string& settings_file) {
+void Main(HostPlatform& platform, HostState& state, const std::string& settings_file) {
   const std::string arguments = platform.CommandArguments();
   const std::string letter = SwitchLetter(arguments);
 
@@ -49,12 +48,12 @@ void Main(HostPlatform& platform, const std::string& settings_file) {
   }
 
   if (letter == "P") {
-    BuildPreview(platform, arguments);
+    BuildPreview(platform, state, arguments);
     return;
   }
 
   platform.CreateFolder(velmora::kSettingsFolder);
-  LoadSettings(platform.ProgramFolder(), settings_file);
+  LoadSettings(state, platform.ProgramFolder(), settings_file);
 
   // The renderer is looked up by the folder's full spelling, which any folder name has; the
   // ANSI spelling of a name outside the code page names no folder.
@@ -75,14 +74,16 @@ void Main(HostPlatform& platform, const std::string& settings_file) {
     return;
   }
 
-  if (letter == "S") SavedCursorCount = platform.ShowCursor(0);
+  if (letter == "S") state.SavedCursorCount = platform.ShowCursor(0);
 
   std::int16_t width = 0;
   std::int16_t height = 0;
   ScreenPixels(platform.ScreenWidthTwips(), platform.TwipsPerPixelX(), width);
   ScreenPixels(platform.ScreenHeightTwips(), platform.TwipsPerPixelY(), height);
-  IniWrite(velmora::kSettingsSection, velmora::kKeyWidth, NumberForm(width), settings_file);
-  IniWrite(velmora::kSettingsSection, velmora::kKeyHeight, NumberForm(height), settings_file);
+  state.ApiResult =
+      IniWrite(velmora::kSettingsSection, velmora::kKeyWidth, NumberForm(width), settings_file);
+  state.ApiResult =
+      IniWrite(velmora::kSettingsSection, velmora::kKeyHeight, NumberForm(height), settings_file);
 
   // Without its window nothing would ever end the host: no timers, no watch.
   if (!platform.LoadRunModeWindow()) platform.EndProgram();

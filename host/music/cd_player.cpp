@@ -3,8 +3,6 @@
 #include <cctype>
 #include <charconv>
 
-FixedText<kCdModeBufferLength> CdModeBuffer;
-
 namespace {
 
 constexpr char kDevice[] = "cdaudio";
@@ -15,8 +13,8 @@ class CdPollFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string QueryOrFail(const std::string& command) {
-  std::string reply = MciQuery(command);
+std::string QueryOrFail(MciLayer& mci, const std::string& command) {
+  std::string reply = mci.MciQuery(command);
   if (ReplyHasErrorMarker(reply)) throw CdPollFailed(command);
   return reply;
 }
@@ -47,39 +45,37 @@ double ReadTrackNumber(const std::string& reply) {
   return negative ? -value : value;
 }
 
-void CdOpen() {
-  ApiResult = SendMciCommand("open cdaudio");
-  ApiResult = SendMciCommand("set cdaudio time format tmsf");
+void CdPlayer::CdOpen() {
+  state_.ApiResult = mci_.SendMciCommand("open cdaudio");
+  state_.ApiResult = mci_.SendMciCommand("set cdaudio time format tmsf");
 }
 
-void CdPoll() {
-  CdPollActive = true;
+void CdPlayer::CdPoll() {
+  state_.CdPollActive = true;
   try {
-    const std::string current_track = QueryOrFail("status cdaudio current track");
-    QueryOrFail("status cdaudio number of tracks");
+    const std::string current_track = QueryOrFail(mci_, "status cdaudio current track");
+    QueryOrFail(mci_, "status cdaudio number of tracks");
 
-    ApiResult = SendMciCommand("status cdaudio mode", CdModeBuffer, kCdModeReplySize);
-    const bool stopped = CdModeBuffer.Prefix(kStoppedMode.size()) == kStoppedMode;
+    state_.ApiResult = mci_.SendMciCommand("status cdaudio mode", mode_buffer_, kCdModeReplySize);
+    const bool stopped = mode_buffer_.Prefix(kStoppedMode.size()) == kStoppedMode;
 
-    if (RepeatTrack == 0) {
-      if (stopped) MciPlay(kDevice, "", "");
+    if (state_.RepeatTrack == 0) {
+      if (stopped) mci_.MciPlay(kDevice, "", "");
       return;
     }
     // Both conditions are evaluated: an unreadable track fails the poll even when stopped.
-    const bool other_track = ReadTrackNumber(current_track) != RepeatTrack;
+    const bool other_track = ReadTrackNumber(current_track) != state_.RepeatTrack;
     if (other_track || stopped) {
       const std::string track_start =
-          MciQuery("status cdaudio position track " + std::to_string(RepeatTrack));
-      MciPlay(kDevice, track_start, "");
+          mci_.MciQuery("status cdaudio position track " + std::to_string(state_.RepeatTrack));
+      mci_.MciPlay(kDevice, track_start, "");
     }
   } catch (const std::exception&) {
-    CdPollActive = false;
+    state_.CdPollActive = false;
   }
 }
 
-void CdStop() {
-  ApiResult = SendMciCommand("stop cdaudio");
-  ApiResult = SendMciCommand("close cdaudio");
+void CdPlayer::CdStop() {
+  state_.ApiResult = mci_.SendMciCommand("stop cdaudio");
+  state_.ApiResult = mci_.SendMciCommand("close cdaudio");
 }
-
-void ResetCdPlayer() { CdModeBuffer = {}; }

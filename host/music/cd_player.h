@@ -1,17 +1,16 @@
 // The CD player: plays the music CD through the MCI device "cdaudio" and keeps replaying
-// RepeatTrack when it is set. CdOpen, CdPoll and CdStop are declared in music.h.
+// RepeatTrack when it is set. Call order: CdOpen once, then CdPoll on each tick of a 200 ms timer
+// while CdPollActive stays true, then CdStop if the timer was still running.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
+#include "host/host_state.h"
 #include "host/music/mci_layer.h"
-#include "host/music/music.h"
 
 inline constexpr std::size_t kCdModeBufferLength = 256;
 inline constexpr std::uint32_t kCdModeReplySize = 255;  // one less than the buffer
-
-// Reply of "status cdaudio mode"; only its first 7 bytes are read. Kept between polls.
-extern FixedText<kCdModeBufferLength> CdModeBuffer;
 
 // Thrown when a track reply cannot be read as a number.
 class CdTrackNotNumber : public std::runtime_error {
@@ -23,5 +22,17 @@ class CdTrackNotNumber : public std::runtime_error {
 // fraction and exponent. Anything else throws CdTrackNotNumber.
 double ReadTrackNumber(const std::string& reply);
 
-// Puts CdModeBuffer back to its process-start state (for tests).
-void ResetCdPlayer();
+class CdPlayer {
+ public:
+  CdPlayer(MciLayer& mci, HostState& state) : mci_(mci), state_(state) {}
+
+  void CdOpen();
+  void CdPoll();  // one poll; CdPollActive tells whether polling goes on
+  void CdStop();
+
+ private:
+  MciLayer& mci_;
+  HostState& state_;
+  // Reply of "status cdaudio mode"; only its first 7 bytes are read. Kept between polls.
+  FixedText<kCdModeBufferLength> mode_buffer_;
+};

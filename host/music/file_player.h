@@ -1,11 +1,12 @@
 // The file player: an MP3 through MCI "MPEGVideo" under the alias "MP3Play", restarted whenever it
-// has stopped, and a WAV looped by the system sound player. The host's calls are in music.h.
+// has stopped, and a WAV looped by the system sound player, which loops the file by itself.
+// Mp3Start once, Mp3KeepPlaying on each tick of a 1000 ms timer, Mp3Stop at the end.
 #pragma once
 
 #include <cstdint>
 
+#include "host/host_state.h"
 #include "host/music/mci_layer.h"
-#include "host/music/music.h"
 
 inline constexpr std::size_t kMp3ModeBufferLength = 30;
 
@@ -14,11 +15,22 @@ inline constexpr std::uint32_t kSndSync = 0x0000;
 inline constexpr std::uint32_t kSndAsync = 0x0001;
 inline constexpr std::uint32_t kSndLoop = 0x0008;
 
-// Reply of "status MP3Play mode"; NULs at start, only its first 7 bytes are read.
-extern FixedText<kMp3ModeBufferLength> Mp3ModeBuffer;
+class FilePlayer {
+ public:
+  FilePlayer(MciLayer& mci, HostState& state) : mci_(mci), state_(state) {}
 
-// True when the alias reports a mode starting with "playing".
-bool Mp3IsPlaying();
+  void Mp3Start();
+  void Mp3KeepPlaying();
+  void Mp3Stop();
+  // True when the alias reports a mode starting with "playing".
+  bool Mp3IsPlaying();
 
-// Puts Mp3ModeBuffer back to its process-start state (for tests).
-void ResetFilePlayer();
+  void WavStart();
+  void WavStop();
+
+ private:
+  MciLayer& mci_;
+  HostState& state_;
+  // Reply of "status MP3Play mode"; NULs at start, only its first 7 bytes are read.
+  FixedText<kMp3ModeBufferLength> mode_buffer_;
+};

@@ -1,47 +1,42 @@
 #include "host/music/mci_layer.h"
 
-#include "host/host_state.h"
-
-FixedText<kMciReplyBufferLength> MciReplyBuffer;
-FixedText<kMciErrorBufferLength> MciErrorBuffer;
-std::string MciReplyText;
-
-std::int32_t SendMciCommand(const std::string& command) {
-  return MusicPlatformInUse().mciSendStringA(command.c_str(), nullptr, 0);
+std::int32_t MciLayer::SendMciCommand(const std::string& command) {
+  return platform_.mciSendStringA(command.c_str(), nullptr, 0);
 }
 
-std::int32_t MciSend(const std::string& command, std::string& reply) {
+std::int32_t MciLayer::MciSend(const std::string& command, std::string& reply) {
   if (command.empty()) {
     reply = kMciNoCommandText;
     return -1;
   }
-  ApiResult = SendMciCommand(command, MciReplyBuffer, kMciReplyBufferLength);
-  if (ApiResult != 0) {
-    const std::int32_t found = PassBuffer(MciErrorBuffer, [](char* text) {
-      return MusicPlatformInUse().mciGetErrorStringA(ApiResult, text, kMciErrorBufferLength);
+  state_.ApiResult = SendMciCommand(command, reply_buffer_, kMciReplyBufferLength);
+  if (state_.ApiResult != 0) {
+    const std::int32_t found = PassBuffer(error_buffer_, [this](char* text) {
+      return platform_.mciGetErrorStringA(state_.ApiResult, text, kMciErrorBufferLength);
     });
     if (found == 0) {
       reply = kMciNoErrorText;
     } else {
-      reply = MciErrorBuffer.TextBeforeNul();
+      reply = error_buffer_.TextBeforeNul();
     }
-    return ApiResult;
+    return state_.ApiResult;
   }
-  reply = MciReplyBuffer.TextBeforeNul();
+  reply = reply_buffer_.TextBeforeNul();
   return 0;
 }
 
-std::string MciQuery(const std::string& command) {
-  ApiResult = MciSend(command, MciReplyText);
-  if (ApiResult != 0) return "Error:" + std::to_string(ApiResult);
-  return MciReplyText;
+std::string MciLayer::MciQuery(const std::string& command) {
+  state_.ApiResult = MciSend(command, reply_text_);
+  if (state_.ApiResult != 0) return "Error:" + std::to_string(state_.ApiResult);
+  return reply_text_;
 }
 
-std::int32_t MciPlay(const std::string& device, const std::string& start, const std::string& end) {
+std::int32_t MciLayer::MciPlay(const std::string& device, const std::string& start,
+                               const std::string& end) {
   std::string command = "play " + device;
   if (!start.empty()) command += " from " + start;
   if (!end.empty()) command += " to " + end;
-  return MciSend(command, MciReplyText);
+  return MciSend(command, reply_text_);
 }
 
 bool ReplyHasErrorMarker(const std::string& reply, LeadBytePredicate lead_byte) {
@@ -56,10 +51,4 @@ bool ReplyHasErrorMarker(const std::string& reply, LeadBytePredicate lead_byte) 
     }
   }
   return upper.find("ERR") != std::string::npos;
-}
-
-void ResetMciLayer() {
-  MciReplyBuffer = {};
-  MciErrorBuffer = {};
-  MciReplyText.clear();
 }

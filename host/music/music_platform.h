@@ -1,5 +1,6 @@
 // What the music module needs of the system: the four multimedia calls it makes, nothing more.
-// The Windows side (win32/) implements them with winmm; unit tests install a scripted fake.
+// The Windows side (win32/) implements them with winmm; unit tests hand the module a scripted
+// fake.
 // All text is bytes in the system ANSI code page, as the A entry points take it.
 #pragma once
 
@@ -23,8 +24,3 @@ class MusicPlatform {
   // PlaySoundA(sound, no module handle, flags); sound null stops the sound. Nonzero on success.
   virtual std::int32_t PlaySoundA(const char* sound, std::uint32_t flags) = 0;
 };
-
-// The platform every music procedure talks to. The host's Windows side sets it once at start,
-// before the first music call; tests install their fake. The module does not own it.
-void SetMusicPlatform(MusicPlatform* platform);
-MusicPlatform& MusicPlatformInUse();

@@ -1,5 +1,5 @@
-// The caption animation between the pointer's position at dialog load (AnimPointX, AnimPointY)
-// and a top-level window's rectangle.
+// The caption animation between a point (the pointer's position at dialog load, AnimPointX and
+// AnimPointY) and a top-level window's rectangle.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,7 @@ class CaptionAnimation {
   virtual void DrawAnimatedRects(int ani, const ScreenRect& from, const ScreenRect& to) = 0;
 };
 
-void AnimateOpen(CaptionAnimation& window);   // from the point to the window
-void AnimateClose(CaptionAnimation& window);  // from the window to the point
+// From the point to the window.
+void AnimateOpen(CaptionAnimation& window, std::int16_t point_x, std::int16_t point_y);
+// From the window to the point.
+void AnimateClose(CaptionAnimation& window, std::int16_t point_x, std::int16_t point_y);

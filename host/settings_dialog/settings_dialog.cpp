@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/settings_names.h"
-#include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/settings_dialog/dialog_texts.h"
 #include "host/settings_dialog/number_text.h"
@@ -40,30 +39,30 @@ void SettingsDialog::Load() {
   view_.MoveOutline(1, left + kEtchOffsetTwips, top + kEtchOffsetTwips);
 
   view_.EnableRepeatBox(false);
-  ShowSelectors(BgmKind);
-  if (BgmKind == 1) view_.EnableRepeatBox(true);
-  view_.EnableFileButton(BgmKind == 2);
+  ShowSelectors(state_.BgmKind);
+  if (state_.BgmKind == 1) view_.EnableRepeatBox(true);
+  view_.EnableFileButton(state_.BgmKind == 2);
 
-  view_.SetRepeatText(DigitPattern(RepeatTrack));
+  view_.SetRepeatText(DigitPattern(state_.RepeatTrack));
   for (int n = 0; n < kRepeatItems; ++n) view_.AddRepeatItem(DigitPattern(n));
-  view_.ShowFileName(BgmFile);
+  view_.ShowFileName(state_.BgmFile);
 
   std::int32_t x = 0, y = 0;
-  ApiResult = view_.GetCursorPos(x, y);
-  if (ApiResult != 0) {
-    if (FitsInt16(x)) AnimPointX = static_cast<std::int16_t>(x);
-    if (FitsInt16(y)) AnimPointY = static_cast<std::int16_t>(y);
+  state_.ApiResult = view_.GetCursorPos(x, y);
+  if (state_.ApiResult != 0) {
+    if (FitsInt16(x)) state_.AnimPointX = static_cast<std::int16_t>(x);
+    if (FitsInt16(y)) state_.AnimPointY = static_cast<std::int16_t>(y);
   } else {
-    AnimPointX = 0;
-    AnimPointY = 0;
+    state_.AnimPointX = 0;
+    state_.AnimPointY = 0;
   }
 
-  AnimateOpen(view_);
+  AnimateOpen(view_, state_.AnimPointX, state_.AnimPointY);
   view_.SetMousePointer(MousePointer::Default);
 }
 
 void SettingsDialog::SelectorMouseDown(int index) {
-  BgmKind = static_cast<std::int16_t>(index);
+  state_.BgmKind = static_cast<std::int16_t>(index);
   view_.EnableFileButton(false);
   view_.EnableRepeatBox(false);
   ShowSelectors(index);
@@ -80,12 +79,12 @@ void SettingsDialog::FileButtonClick() {
   record.max_file = kChooserBuffer;
   record.file_title.assign(kChooserBuffer, '\0');
   record.max_file_title = kChooserBuffer;
-  record.initial_dir = BgmFolder;
+  record.initial_dir = state_.BgmFolder;
   record.title = view_.UserText(IDS_CHOOSER_TITLE);
   record.flags = 0;
 
-  ApiResult = view_.ChooseFile(record);
-  if (ApiResult <= 0) return;
+  state_.ApiResult = view_.ChooseFile(record);
+  if (state_.ApiResult <= 0) return;
 
   // A path the code page cannot spell would reach the players with stand-ins and never play.
   const std::optional<std::string> stored =
@@ -94,17 +93,19 @@ void SettingsDialog::FileButtonClick() {
     view_.MessageBoxOk(view_.UserText(IDS_NO_SHORT_NAME), velmora::host_text::kAppTitle);
     return;
   }
-  BgmFile = *stored;
-  view_.ShowFileName(BgmFile);
-  BgmFolder = FolderOf(BgmFile);
+  state_.BgmFile = *stored;
+  view_.ShowFileName(state_.BgmFile);
+  state_.BgmFolder = FolderOf(state_.BgmFile);
 }
 
 void SettingsDialog::SetClick() {
   using namespace velmora;
-  view_.IniWrite(kSettingsSection, kKeyBgmKind, NumberText(BgmKind), kSettingsFile);
-  RepeatTrack = TrackFromText(view_.RepeatText(), view_.DecimalSeparator());
-  view_.IniWrite(kSettingsSection, kKeyRepeatTrack, NumberText(RepeatTrack), kSettingsFile);
-  view_.IniWrite(kSettingsSection, kKeyBgmFile, BgmFile, kSettingsFile);
+  state_.ApiResult =
+      view_.IniWrite(kSettingsSection, kKeyBgmKind, NumberText(state_.BgmKind), kSettingsFile);
+  state_.RepeatTrack = TrackFromText(view_.RepeatText(), view_.DecimalSeparator());
+  state_.ApiResult = view_.IniWrite(kSettingsSection, kKeyRepeatTrack,
+                                    NumberText(state_.RepeatTrack), kSettingsFile);
+  state_.ApiResult = view_.IniWrite(kSettingsSection, kKeyBgmFile, state_.BgmFile, kSettingsFile);
   view_.Unload();
 }
 
@@ -112,4 +113,4 @@ void SettingsDialog::CancelClick() { view_.Unload(); }
 
 void SettingsDialog::QueryUnload() { view_.EnableBannerTimer(false); }
 
-void SettingsDialog::Unload() { AnimateClose(view_); }
+void SettingsDialog::Unload() { AnimateClose(view_, state_.AnimPointX, state_.AnimPointY); }

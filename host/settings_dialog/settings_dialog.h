@@ -1,9 +1,11 @@
-// The settings dialog: its event handlers, over the view of its window. The window side
-// turns messages into calls of these; the banner's handlers are in banner.cpp.
+// The settings dialog: its event handlers, over the view of its window and the host state whose
+// music settings it shows and changes. The window side turns messages into calls of these; the
+// banner's handlers are in banner.cpp.
 #pragma once
 
 #include <cstdint>
 
+#include "host/host_state.h"
 #include "host/settings_dialog/settings_dialog_view.h"
 
 // The maker's home page that the banner opens (a build setting).
@@ -11,7 +13,7 @@ extern const char HomePageUrl[];
 
 class SettingsDialog {
  public:
-  explicit SettingsDialog(SettingsDialogView& view) : view_(view) {}
+  SettingsDialog(SettingsDialogView& view, HostState& state) : view_(view), state_(state) {}
 
   void Load();                        // before the window is shown
   void SelectorMouseDown(int index);  // a selector marker or label, any button, on the press
@@ -30,5 +32,6 @@ class SettingsDialog {
   void ShowSelectors(int selected);
 
   SettingsDialogView& view_;
+  HostState& state_;
   std::int16_t banner_step_ = 0;
 };

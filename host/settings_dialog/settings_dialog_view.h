@@ -38,7 +38,8 @@ class SettingsDialogView : public CaptionAnimation, public PathSpelling {
   virtual double WindowHeightTwips() = 0;
   virtual void MoveWindowTwips(std::int32_t left, std::int32_t top) = 0;
 
-  // The two outlines of the "BGM" title (0 the dark one, 1 the white etch), panel-relative twips.
+  // The two outlines of the "BGM" title, in panel-relative twips: 0 the black one, 1 the white one
+  // that the load places one pixel right of and below it.
   virtual void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
   virtual void MoveOutline(int index, std::int32_t left, std::int32_t top) = 0;
 
@@ -62,9 +63,9 @@ class SettingsDialogView : public CaptionAnimation, public PathSpelling {
   virtual std::int32_t ChooseFile(OpenFileRecord& record) = 0;
   // A message box over the dialog with an OK button; returns when it is closed.
   virtual void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) = 0;
-  // IniWrite of the settings file operations.
-  virtual void IniWrite(const std::string& section, const std::string& key, const std::string& value,
-                        const std::string& file) = 0;
+  // IniWrite of the settings file operations: 1 on success, 0 on failure.
+  virtual std::int32_t IniWrite(const std::string& section, const std::string& key,
+                                const std::string& value, const std::string& file) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;  // the application-wide pointer
   virtual void EnableBannerTimer(bool enabled) = 0;

@@ -1,24 +1,24 @@
 #include "host/win32/forms.h"
 
+#include "host/screen/win32/screen_twips.h"
 #include "host/settings_file.h"
 
 namespace forms {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"Velmora_Form";
-int live_forms = 0;
 
 void RegisterFormClass(HINSTANCE instance) {
-  static bool registered = false;
-  if (registered) return;
   WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(instance, kFormClass, &wc)) return;  // the second form of the program
+  wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = DefWindowProcW;  // replaced per window on creation
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
-  registered = true;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ bool Form::Create(const char* caption_utf8, COLORREF background) {
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, Utf16(caption_utf8).c_str(),
                           WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
   if (hwnd_ == nullptr) return false;
-  ++live_forms;
+  set_.Added();
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Form::WindowProc));
   const LONG style = GetWindowLongW(hwnd_, GWL_STYLE);
@@ -124,8 +124,8 @@ void Form::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 void Form::MoveTwips(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
   // Never zero (see TwipsPerPixelAt), so the divisions below are safe at any dpi.
-  const std::int32_t tx = TwipsPerPixelX();
-  const std::int32_t ty = TwipsPerPixelY();
+  const std::int32_t tx = screen::TwipsPerPixelX();
+  const std::int32_t ty = screen::TwipsPerPixelY();
   MoveWindow(hwnd_, left / tx, top / ty, width / tx, height / ty, TRUE);
 }
 
@@ -169,7 +169,7 @@ LRESULT Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HWND gone = hwnd_;
       hwnd_ = nullptr;
       SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
-      if (--live_forms == 0) PostQuitMessage(0);
+      set_.Gone();
       return DefWindowProcW(gone, message, wparam, lparam);
     }
     default:

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "host/win32/screen_twips.h"
 
 namespace forms {
 
@@ -26,6 +25,18 @@ std::string ProgramFolderUtf8();
 
 class Form;
 
+// The forms of one program: the process's message loop ends when the last of them has gone.
+class FormSet {
+ public:
+  void Added() { ++live_; }
+  void Gone() {
+    if (--live_ == 0) PostQuitMessage(0);
+  }
+
+ private:
+  int live_ = 0;
+};
+
 // A message-loop timer of a form. Enabling a stopped timer starts a full interval; enabling a
 // running one changes nothing; a timer the system could not set stays disabled.
 class Timer {
@@ -42,11 +53,11 @@ class Timer {
   bool enabled_ = false;
 };
 
-// A top-level window without border or control box, off the taskbar, hidden until shown. The
-// process's message loop ends when the last form has gone.
+// A top-level window without border or control box, off the taskbar, hidden until shown, one of
+// the program's set of forms.
 class Form {
  public:
-  Form() = default;
+  explicit Form(FormSet& set) : set_(set) {}
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
   virtual ~Form();
@@ -72,6 +83,7 @@ class Form {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
+  FormSet& set_;
   HWND hwnd_ = nullptr;
   HBRUSH background_ = nullptr;
 };

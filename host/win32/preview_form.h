@@ -3,11 +3,13 @@
 #pragma once
 
 #include "host/host_platform.h"
+#include "host/host_state.h"
 #include "host/win32/forms.h"
 
 class PreviewForm final : public forms::Form {
  public:
-  explicit PreviewForm(HostPlatform& platform) : platform_(platform) {}
+  PreviewForm(forms::FormSet& set, HostPlatform& platform, HostState& state)
+      : Form(set), platform_(platform), state_(state) {}
   ~PreviewForm() override;
 
   bool Load();
@@ -19,6 +21,7 @@ class PreviewForm final : public forms::Form {
   void OnPaint(HDC dc) override;
 
   HostPlatform& platform_;
+  HostState& state_;
   HBITMAP still_ = nullptr;
   int still_width_ = 0;
   int still_height_ = 0;

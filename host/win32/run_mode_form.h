@@ -1,5 +1,5 @@
-// The run-mode window on Windows: the hidden window titled "Orvane_Main" whose timers and close request call
-// the run-mode handlers.
+// The run-mode window on Windows: the hidden window titled "Orvane_Main" whose timers and close
+// request call the run-mode handlers.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,8 @@
 
 class RunModeForm final : public forms::Form {
  public:
-  explicit RunModeForm(HostPlatform& platform) : handlers_(platform, RealMusicPlayers()) {}
+  RunModeForm(forms::FormSet& set, HostPlatform& platform, MusicPlayers& music, HostState& state)
+      : Form(set), handlers_(platform, music, state) {}
 
   // Creates the window with its timers, then runs the load handler. False, with the load handler
   // not run, when the window or the renderer watch's timer could not be created.

@@ -1,12 +1,14 @@
 #include "host/win32/windows_host_platform.h"
 
-#include "host/settings_dialog/win32/show_settings_dialog.h"
+#include "host/screen/win32/screen_twips.h"
 #include "host/texts/win32/user_texts.h"
 #include "host/win32/forms.h"
 #include "host/win32/preview_form.h"
 #include "host/win32/run_mode_form.h"
 
-WindowsHostPlatform::WindowsHostPlatform() = default;
+WindowsHostPlatform::WindowsHostPlatform(HostState& state, MusicPlayers& music,
+                                         std::function<void()> show_settings_dialog)
+    : state_(state), music_(music), show_settings_dialog_(std::move(show_settings_dialog)) {}
 WindowsHostPlatform::~WindowsHostPlatform() = default;
 
 std::string WindowsHostPlatform::CommandArguments() { return forms::CommandArguments(); }
@@ -40,15 +42,17 @@ bool WindowsHostPlatform::FileExistsUtf8(const std::string& path_utf8) {
   return true;
 }
 
-std::int32_t WindowsHostPlatform::ScreenWidthTwips() { return forms::ScreenWidthTwips(); }
-std::int32_t WindowsHostPlatform::ScreenHeightTwips() { return forms::ScreenHeightTwips(); }
-std::int32_t WindowsHostPlatform::TwipsPerPixelX() { return forms::TwipsPerPixelX(); }
-std::int32_t WindowsHostPlatform::TwipsPerPixelY() { return forms::TwipsPerPixelY(); }
+std::int32_t WindowsHostPlatform::ScreenWidthTwips() { return screen::ScreenWidthTwips(); }
+std::int32_t WindowsHostPlatform::ScreenHeightTwips() { return screen::ScreenHeightTwips(); }
+std::int32_t WindowsHostPlatform::TwipsPerPixelX() { return screen::TwipsPerPixelX(); }
+std::int32_t WindowsHostPlatform::TwipsPerPixelY() { return screen::TwipsPerPixelY(); }
 
-void WindowsHostPlatform::ShowSettingsDialog() { ShowSettingsDialogModal(GetModuleHandleW(nullptr)); }
+void WindowsHostPlatform::ShowSettingsDialog() {
+  if (show_settings_dialog_) show_settings_dialog_();
+}
 
 bool WindowsHostPlatform::LoadRunModeWindow() {
-  run_mode_ = std::make_unique<RunModeForm>(*this);
+  run_mode_ = std::make_unique<RunModeForm>(forms_, *this, music_, state_);
   return run_mode_->Load();
 }
 
@@ -95,7 +99,7 @@ bool WindowsHostPlatform::GetWindowRect(std::int32_t window, PixelRect& rect) {
 }
 
 bool WindowsHostPlatform::LoadPreviewWindow() {
-  preview_ = std::make_unique<PreviewForm>(*this);
+  preview_ = std::make_unique<PreviewForm>(forms_, *this, state_);
   return preview_->Load();
 }
 

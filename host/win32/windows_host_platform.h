@@ -1,19 +1,25 @@
 // The host's platform on Windows: the real calls behind HostPlatform, and the two forms it loads,
-// the run-mode window and the preview window.
+// the run-mode window and the preview window. The program's entry point hands it the host state,
+// the music players and the way to show the settings dialog.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "host/host_platform.h"
+#include "host/host_state.h"
+#include "host/run_mode.h"
+#include "host/win32/forms.h"
 
 class RunModeForm;
 class PreviewForm;
 
 class WindowsHostPlatform final : public HostPlatform {
  public:
-  WindowsHostPlatform();
+  WindowsHostPlatform(HostState& state, MusicPlayers& music,
+                      std::function<void()> show_settings_dialog);
   ~WindowsHostPlatform() override;
 
   std::string CommandArguments() override;
@@ -56,6 +62,10 @@ class WindowsHostPlatform final : public HostPlatform {
   HWND PreviewHandle() const;
 
  private:
+  HostState& state_;
+  MusicPlayers& music_;
+  std::function<void()> show_settings_dialog_;
+  forms::FormSet forms_;
   std::unique_ptr<RunModeForm> run_mode_;
   std::unique_ptr<PreviewForm> preview_;
 };

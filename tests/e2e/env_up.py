@@ -36,34 +36,15 @@ def log(text):
     print(f"env_up: {text}", flush=True)
 
 
-def free_display_numbers():
-    for n in range(90, 400):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            yield n
-
-
 def start_xvfb(state):
-    logs = os.path.join(harness.STATE_DIR, "logs")
-    for n in free_display_numbers():
-        display = f":{n}"
-        err = open(os.path.join(logs, "xvfb.log"), "wb")
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                 "-nolisten", "tcp", "-noreset", "-wr"],
-                                stdin=subprocess.DEVNULL, stdout=err, stderr=err,
-                                start_new_session=True)
-        deadline = time.time() + 15
-        while time.time() < deadline and xvfb.poll() is None:
-            ok = subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0
-            if ok:
-                state["display"] = display
-                state["xvfb_pid"] = xvfb.pid
-                harness.save_state(state)
-                return display
-            time.sleep(0.1)
-        if xvfb.poll() is None:  # alive but never answered: give it up
-            harness.stop_pid(xvfb)
-        # lost a race for this number, or it failed: try the next one
-    raise SystemExit("env_up: no free display number for Xvfb")
+    # A white root window; a session of its own, so that a signal to the test's group spares it.
+    xvfb, display = harness.testkit.start_xvfb(
+        (WIDTH, HEIGHT), 90, 399, os.path.join(harness.STATE_DIR, "logs", "xvfb.log"),
+        args=["-wr"], new_session=True)
+    state["display"] = display
+    state["xvfb_pid"] = xvfb.pid
+    harness.save_state(state)
+    return display
 
 
 def run_wine(state, args, timeout, what):

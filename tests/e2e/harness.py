@@ -10,11 +10,15 @@ import atexit
 import contextlib
 import json
 import os
-import signal
 import subprocess
 import sys
 import time
-import traceback
+
+# The shared part of the harnesses, beside this folder (also on PYTHONPATH when CTest runs a test).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import testkit  # noqa: E402
+from testkit import (TestFailure, check, check_equal, pid_alive, stop_pid,  # noqa: E402,F401
+                     wait_until)
 
 # ---- paths ----
 
@@ -31,21 +35,6 @@ SETTINGS_DIR = os.path.join(DRIVE_C, "vorel_temp")
 SETTINGS_FILE = os.path.join(SETTINGS_DIR, "Velmora.ini")
 
 SCREEN_SIZE = (1280, 1024)
-
-
-class TestFailure(AssertionError):
-    """A check of a test failed; the message says what was expected and what was seen."""
-
-
-def check(condition, message):
-    """Fails the current test with the message unless the condition holds."""
-    if not condition:
-        raise TestFailure(message)
-
-
-def check_equal(actual, expected, what):
-    if actual != expected:
-        raise TestFailure(f"{what}: expected {expected!r}, got {actual!r}")
 
 
 # ---- state of the run ----
@@ -197,42 +186,6 @@ def start(program, args=(), locale=None, debug=None, cwd=None, extra_env=None):
     return prog
 
 
-def stop_pid(popen_or_pid, grace=3):
-    """Stops one process by its id: SIGTERM, then SIGKILL after `grace` seconds."""
-    if isinstance(popen_or_pid, subprocess.Popen):
-        p = popen_or_pid
-        if p.poll() is None:
-            p.send_signal(signal.SIGTERM)
-            try:
-                p.wait(grace)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait(grace)
-        return p.returncode
-    pid = popen_or_pid
-    try:
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return None
-    deadline = time.time() + grace
-    while time.time() < deadline and pid_alive(pid):
-        time.sleep(0.05)
-    if pid_alive(pid):
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    return None
-
-
-def pid_alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(") ")[-1][:1] not in ("Z", "X")
-    except (FileNotFoundError, ProcessLookupError):
-        return False
-
-
 def stop_all():
     """Stops every program this test started that still runs."""
     while _started:
@@ -364,18 +317,6 @@ def children(hwnd):
     return driver("children", hwnd)
 
 
-def wait_until(condition, timeout=10, interval=0.05, what="the condition"):
-    """Polls condition() until it returns a true value, which is returned; fails after timeout s."""
-    deadline = time.time() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.time() >= deadline:
-            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
 def parent_window(width, height, title=None, x=0, y=0):
     """Opens a plain window with a width x height client area in a driver process.
     Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop()."""
@@ -409,16 +350,11 @@ def print_window(hwnd, path, client=False):
 
 def screenshot(path=None):
     """Saves the root window of the display as a PNG and returns a PIL image (RGB)."""
-    from PIL import Image
     state = load_state()
     if path is None:
         path = os.path.join(STATE_DIR, "logs", f"screen-{time.time():.3f}.png")
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    subprocess.run(["import", "-display", state["display"], "-window", "root", path], check=True,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    image = Image.open(path).convert("RGB")
-    image.filename = path
-    return image
+    return testkit.screenshot(state["display"], "root", path)
 
 
 def region_colours(image, box):
@@ -487,39 +423,16 @@ def screen_dpi(dpi):
 
 # ---- running a test script ----
 
+def _print_programs_stderr():
+    for prog in _started:
+        tail = prog.stderr_without_noise()[-1500:]
+        if tail.strip():
+            print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
+
+
 def run_tests(namespace, setup=None):
     """Runs every function named test_* of the namespace (a module's globals()) in file order,
-    each followed by stop_all(); `setup` runs before each. Prints one line per test and exits with
-    1 when any failed."""
-    tests = [(name, fn) for name, fn in namespace.items() if name.startswith("test_") and callable(fn)]
-    only = sys.argv[1:]
-    unknown = [name for name in only if name not in dict(tests)]
-    if unknown or not tests:
-        print(f"no such tests: {' '.join(unknown) or '(none defined)'}", flush=True)
-        sys.exit(2)
-    failed = []
-    ran = 0
-    for name, fn in tests:
-        if only and name not in only:
-            continue
-        ran += 1
-        began = time.time()
-        try:
-            if setup:
-                setup()
-            fn()
-            print(f"PASS {name} ({time.time() - began:.1f} s)", flush=True)
-        except Exception as e:  # a failing check or an unexpected error: report and go on
-            failed.append(name)
-            print(f"FAIL {name} ({time.time() - began:.1f} s): {e}", flush=True)
-            if not isinstance(e, TestFailure):
-                traceback.print_exc()
-            for prog in _started:
-                tail = prog.stderr_without_noise()[-1500:]
-                if tail.strip():
-                    print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
-        finally:
-            stop_all()
-    print(f"{ran - len(failed)} passed, "
-          f"{len(failed)} failed" + (f": {' '.join(failed)}" if failed else ""), flush=True)
-    sys.exit(1 if failed else 0)
+    each followed by stop_all(); `setup` runs before each. Prints one line per test (and what the
+    programs a failed test started wrote to stderr) and exits with 1 when any failed."""
+    testkit.run_tests(namespace, setup=setup, after_each=stop_all,
+                      on_failure=_print_programs_stderr)

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "host/host_state.h"
-#include "host/music/cd_player.h"
-#include "host/music/mci_layer.h"
+#include "host/music/music.h"
 #include "host/settings_dialog/number_text.h"
 #include "tests/music/fake_music_platform.h"
 
@@ -87,19 +86,16 @@ bool has_error_marker(const std::string& text) {
 
 // One poll over a device that answers the current-track query with the text.
 void check_poll(std::int16_t repeat, bool stopped, const std::string& text) {
-  ResetHostState();
-  ResetMciLayer();
-  ResetCdPlayer();
   FakeMusicPlatform device;
   device.answers["status cdaudio current track"] = {0, text};
   device.answers["status cdaudio number of tracks"] = {0, "12"};
   device.answers["status cdaudio mode"] = {0, stopped ? "stopped" : "playing"};
   const std::string position = "status cdaudio position track " + std::to_string(repeat);
   device.answers[position] = {0, "01:00:00:00"};
-  SetMusicPlatform(&device);
-  RepeatTrack = repeat;
-  CdPoll();
-  SetMusicPlatform(nullptr);
+  HostState state;
+  MusicModule music(device, state);
+  state.RepeatTrack = repeat;
+  music.cd.CdPoll();
 
   // What the device wrote into the 512-byte reply buffer, up to its NUL.
   const std::size_t nul = text.find('\0');
@@ -113,7 +109,7 @@ void check_poll(std::int16_t repeat, bool stopped, const std::string& text) {
     active = reply_number(reply, value);
     plays = active && (stopped || value != repeat);
   }
-  check(CdPollActive == active);
+  check(state.CdPollActive == active);
   const std::vector<std::string> sent = device.Commands();
   const std::string play = repeat == 0 ? "play cdaudio" : "play cdaudio from 01:00:00:00";
   check((!sent.empty() && sent.back() == play) == plays);

@@ -1,5 +1,6 @@
 // A scripted host platform for the unit tests: answers come from its fields, every call is
-// written into `log` in order, and the music procedures log into the same list.
+// written into `log` in order, and the music procedures log into the same list. It carries the
+// host state of its scripted run, fresh with each fake.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +38,18 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   bool preview_window_created = true;
   std::int32_t previous_parent = 1;  // SetParent's answer; 0: the parent has gone
 
+  // The host state that Main, the run-mode window and the preview are handed.
+  HostState state;
+
   // Record.
   std::vector<std::string> log;
   bool ended = false;
   bool timer_enabled[3] = {false, false, true};
 
   static std::string Name(RunTimer t) {
-    return t == RunTimer::Mp3KeepAlive ? "Mp3KeepAlive" : t == RunTimer::CdPoll ? "CdPoll" : "RendererWatch";
+    return t == RunTimer::Mp3KeepAlive ? "Mp3KeepAlive"
+           : t == RunTimer::CdPoll     ? "CdPoll"
+                                       : "RendererWatch";
   }
   bool Has(const std::string& entry) const {
     for (const auto& e : log)
@@ -132,7 +138,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   void CdOpen() override { log.push_back("CdOpen"); }
   void CdPoll() override {
     log.push_back("CdPoll");
-    CdPollActive = cd_poll_result;
+    state.CdPollActive = cd_poll_result;
   }
   void CdStop() override { log.push_back("CdStop"); }
   void Mp3Start() override { log.push_back("Mp3Start"); }

@@ -50,16 +50,15 @@ TEST(BuildPreviewTest, ChildOfTheParentAtItsSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.move);
-    ResetHostState();
     FakeHostPlatform fake;
     fake.parent_rect = c.parent;
     fake.twips_per_pixel = c.twips_per_pixel;
-    BuildPreview(fake, "/p 777");
+    BuildPreview(fake, fake.state, "/p 777");
     const Log expected = {"GetWindowRect 777", "load preview window", "style 46000000", "parent 777",
                           c.move, c.image, "show preview window"};
     EXPECT_EQ(fake.log, expected);
     EXPECT_FALSE(fake.ended);
-    EXPECT_EQ(ApiResult, 1);
+    EXPECT_EQ(fake.state.ApiResult, 1);
   }
 }
 
@@ -80,7 +79,7 @@ TEST(BuildPreviewTest, EndsWhenTheWindowCannotBePlaced) {
     FakeHostPlatform fake;
     fake.preview_window_created = c.window_created;
     fake.previous_parent = c.previous_parent;
-    BuildPreview(fake, "/p 777");
+    BuildPreview(fake, fake.state, "/p 777");
     EXPECT_EQ(fake.log, c.log);
   }
 }
@@ -88,16 +87,15 @@ TEST(BuildPreviewTest, EndsWhenTheWindowCannotBePlaced) {
 TEST(BuildPreviewTest, HandleThatNamesNoWindowEnds) {
   FakeHostPlatform fake;
   fake.parent_exists = false;
-  BuildPreview(fake, "/p 99");
+  BuildPreview(fake, fake.state, "/p 99");
   EXPECT_EQ(fake.log, (Log{"GetWindowRect 99", "end"}));
 }
 
 TEST(BuildPreviewTest, UnloadPostsCloseToItself) {
-  ResetHostState();
   FakeHostPlatform fake;
-  PreviewUnload(fake);
+  PreviewUnload(fake, fake.state);
   EXPECT_EQ(fake.log, Log{"post WM_CLOSE"});
-  EXPECT_EQ(ApiResult, 7);
+  EXPECT_EQ(fake.state.ApiResult, 7);
 }
 
 }  // namespace

@@ -12,14 +12,13 @@ using Log = std::vector<std::string>;
 
 class RunModeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHostState(); }
   // A window loaded for a host started with `arguments`, its log cleared after the load.
   void Load(const std::string& arguments = "/s") {
     fake_.arguments = arguments;
     window_.Load();
   }
   FakeHostPlatform fake_;
-  RunModeSupervisor window_{fake_, fake_};
+  RunModeSupervisor window_{fake_, fake_, fake_.state};
 };
 
 TEST(MusicFileTypeTest, LastThreeCharactersUpperCased) {
@@ -59,15 +58,14 @@ TEST_F(RunModeTest, LoadAndCloseForEachMusicSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + c.file);
-    ResetHostState();
     fake_ = FakeHostPlatform();
     // A folder name outside the ANSI code page: the renderer starts by the full spelling.
     fake_.folder = "C:\\Program Files\\????";
     fake_.folder_utf8 = "C:\\Program Files\\\u30d9\u30eb\u30e2\u30e9";
     const std::string renderer = fake_.folder_utf8 + "\\Velmora.dll";
-    BgmKind = c.kind;
-    BgmFile = c.file;
-    SavedCursorCount = -1;
+    fake_.state.BgmKind = c.kind;
+    fake_.state.BgmFile = c.file;
+    fake_.state.SavedCursorCount = -1;
     Load("/s");
     Log load = {"start " + renderer};
     load.insert(load.end(), c.load.begin(), c.load.end());
@@ -84,8 +82,8 @@ TEST_F(RunModeTest, LoadAndCloseForEachMusicSource) {
 }
 
 TEST_F(RunModeTest, Mp3TimerEvenWhenTheFileFailsToOpen) {
-  BgmKind = 2;
-  BgmFile = "C:\\gone.mp3";
+  fake_.state.BgmKind = 2;
+  fake_.state.BgmFile = "C:\\gone.mp3";
   Load();
   EXPECT_TRUE(fake_.TimerEnabled(RunTimer::Mp3KeepAlive));
   fake_.log.clear();
@@ -95,7 +93,7 @@ TEST_F(RunModeTest, Mp3TimerEvenWhenTheFileFailsToOpen) {
 
 // A failed poll stops the polling for good, and then the CD is neither stopped nor closed.
 TEST_F(RunModeTest, CdPollingStopsAtTheFirstFailure) {
-  BgmKind = 1;
+  fake_.state.BgmKind = 1;
   Load();
   window_.CdPollTick();
   EXPECT_TRUE(fake_.TimerEnabled(RunTimer::CdPoll));
@@ -104,7 +102,7 @@ TEST_F(RunModeTest, CdPollingStopsAtTheFirstFailure) {
   EXPECT_FALSE(fake_.TimerEnabled(RunTimer::CdPoll));
   fake_.log.clear();
   window_.QueryUnload();
-  EXPECT_EQ(fake_.log, (Log{"ShowCursor 0", "end"}));  // saved count 0 from ResetHostState
+  EXPECT_EQ(fake_.log, (Log{"ShowCursor 0", "end"}));  // saved count 0 from the fresh state
 }
 
 // The cursor goes back only for a run-switch start; the count that call returns is kept.
@@ -115,14 +113,13 @@ TEST_F(RunModeTest, CursorHandedBackForTheRunSwitchOnly) {
   } cases[] = {{"/s", true}, {"-S", true}, {"", false}, {"/c", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    ResetHostState();
     fake_ = FakeHostPlatform();
-    SavedCursorCount = -1;
+    fake_.state.SavedCursorCount = -1;
     Load(c.arguments);
     fake_.log.clear();
     window_.QueryUnload();
     EXPECT_EQ(fake_.Has("ShowCursor -1"), c.shows);
-    EXPECT_EQ(SavedCursorCount, c.shows ? 0 : -1);
+    EXPECT_EQ(fake_.state.SavedCursorCount, c.shows ? 0 : -1);
     EXPECT_EQ(fake_.log.back(), "end");
   }
 }
@@ -149,9 +146,8 @@ TEST_F(RunModeTest, RendererWatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetHostState();
     fake_ = FakeHostPlatform();
-    RunModeSupervisor window(fake_, fake_);
+    RunModeSupervisor window(fake_, fake_, fake_.state);
     fake_.next_process = c.process;
     fake_.now = 1000;
     fake_.arguments = "/s";

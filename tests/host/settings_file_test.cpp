@@ -26,7 +26,6 @@ using velmora::kSettingsSection;
 class SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
-    ResetHostState();
     dir_ = test_files::MakeTestFolder("settings_file_test");
     ini_ = (dir_ / "Velmora.ini").string();
     music_ = (dir_ / "song.mp3").string();
@@ -45,14 +44,14 @@ class SettingsFile : public testing::Test {
     put(text);
   }
 
+  HostState state_;
   fs::path dir_;
   std::string ini_;
   std::string music_;
 };
 
 TEST_F(SettingsFile, IniWriteThenIniReadInTheFileForm) {
-  IniWrite(kSettingsSection, "Width", " 1024", ini_);
-  EXPECT_EQ(ApiResult, 1);
+  EXPECT_EQ(IniWrite(kSettingsSection, "Width", " 1024", ini_), 1);
   IniWrite(kSettingsSection, kKeyBgmFile, "", ini_);
   EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\n" + std::string(kKeyBgmFile) + "=\r\n");
   EXPECT_EQ(IniRead(kSettingsSection, "width", ini_), "1024");
@@ -70,14 +69,10 @@ TEST_F(SettingsFile, IniWriteNamesPassThroughTheirFields) {
   EXPECT_EQ(contents(), "[" + std::string(128, 'S') + "]\r\nKey=v\r\n");
 }
 
-TEST_F(SettingsFile, IniWriteFailureShowsOnlyInApiResult) {
-  ApiResult = 7;
-  IniWrite(kSettingsSection, "Width", " 1024", (dir_ / "missing" / "x.ini").string());
-  EXPECT_EQ(ApiResult, 0);
+TEST_F(SettingsFile, IniWriteFailureShowsOnlyInItsResult) {
+  EXPECT_EQ(IniWrite(kSettingsSection, "Width", " 1024", (dir_ / "missing" / "x.ini").string()), 0);
   fs::create_directories(ini_);  // a folder where the file should be
-  ApiResult = 7;
-  IniWrite(kSettingsSection, "Width", " 1024", ini_);
-  EXPECT_EQ(ApiResult, 0);
+  EXPECT_EQ(IniWrite(kSettingsSection, "Width", " 1024", ini_), 0);
   EXPECT_TRUE(fs::is_directory(ini_));
 }
 
@@ -106,49 +101,49 @@ TEST(ParseSettingNumber, FloorOfADecimalWithin16Bits) {
 }
 
 TEST_F(SettingsFile, NoSettingsFile) {
-  LoadSettings("C:\\Program Files\\Velmora", ini_);
-  EXPECT_EQ(BgmKind, 0);
-  EXPECT_EQ(RepeatTrack, 0);
-  EXPECT_EQ(BgmFile, "");
-  EXPECT_EQ(BgmFolder, "C:\\Program Files\\Velmora");
+  LoadSettings(state_, "C:\\Program Files\\Velmora", ini_);
+  EXPECT_EQ(state_.BgmKind, 0);
+  EXPECT_EQ(state_.RepeatTrack, 0);
+  EXPECT_EQ(state_.BgmFile, "");
+  EXPECT_EQ(state_.BgmFolder, "C:\\Program Files\\Velmora");
 }
 
 TEST_F(SettingsFile, LoadsKindTrackAndFile) {
   put_music(" 2", " 5", &music_);
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmKind, 2);
-  EXPECT_EQ(RepeatTrack, 5);
-  EXPECT_EQ(BgmFile, music_);
-  EXPECT_EQ(BgmFolder, "");  // no ':' or '\' in a Linux path
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmKind, 2);
+  EXPECT_EQ(state_.RepeatTrack, 5);
+  EXPECT_EQ(state_.BgmFile, music_);
+  EXPECT_EQ(state_.BgmFolder, "");  // no ':' or '\' in a Linux path
 }
 
 TEST_F(SettingsFile, DeletedFileDropsFileAndKindTwo) {
   const std::string gone = (dir_ / "gone.mp3").string();
   put_music(" 2", " 0", &gone);
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmKind, 0);
-  EXPECT_EQ(BgmFile, "");
-  EXPECT_EQ(BgmFolder, "host");
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmKind, 0);
+  EXPECT_EQ(state_.BgmFile, "");
+  EXPECT_EQ(state_.BgmFolder, "host");
 }
 
 TEST_F(SettingsFile, FolderAsFileIsDropped) {
   const std::string folders[] = {dir_.string(), dir_.string() + "\\"};
   for (const std::string& folder : folders) {
-    ResetHostState();
+    state_ = HostState();
     put_music(" 2", nullptr, &folder);
-    LoadSettings("host", ini_);
-    EXPECT_EQ(BgmFile, "") << folder;
-    EXPECT_EQ(BgmKind, 0) << folder;
+    LoadSettings(state_, "host", ini_);
+    EXPECT_EQ(state_.BgmFile, "") << folder;
+    EXPECT_EQ(state_.BgmKind, 0) << folder;
   }
 }
 
 TEST_F(SettingsFile, EmptyFileKeepsCdKind) {
   const std::string empty;
   put_music(" 1", nullptr, &empty);
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmKind, 1);
-  EXPECT_EQ(BgmFile, "");
-  EXPECT_EQ(BgmFolder, "host");
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmKind, 1);
+  EXPECT_EQ(state_.BgmFile, "");
+  EXPECT_EQ(state_.BgmFolder, "host");
 }
 
 TEST_F(SettingsFile, NumbersLoadWithoutRangeTestOnKind) {
@@ -161,25 +156,25 @@ TEST_F(SettingsFile, NumbersLoadWithoutRangeTestOnKind) {
       {"abc", "40000", 0, 0}, {"1.9", " 3", 1, 3}, {"-0.5", "-2", -1, -2}, {" 3", "", 3, 0},
   };
   for (const Case& c : cases) {
-    ResetHostState();
+    state_ = HostState();
     put_music(c.kind, c.track, nullptr);
-    LoadSettings("host", ini_);
-    EXPECT_EQ(BgmKind, c.want_kind) << c.kind;
-    EXPECT_EQ(RepeatTrack, c.want_track) << c.track;
+    LoadSettings(state_, "host", ini_);
+    EXPECT_EQ(state_.BgmKind, c.want_kind) << c.kind;
+    EXPECT_EQ(state_.RepeatTrack, c.want_track) << c.track;
   }
 }
 
 TEST_F(SettingsFile, NotANumberLeavesTheOldValue) {
-  BgmKind = 1;
-  RepeatTrack = 4;
+  state_.BgmKind = 1;
+  state_.RepeatTrack = 4;
   put_music("one", "40000", nullptr);
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmKind, 1);
-  EXPECT_EQ(RepeatTrack, 4);
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmKind, 1);
+  EXPECT_EQ(state_.RepeatTrack, 4);
   put_music("", nullptr, nullptr);  // empty and missing both give 0
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmKind, 0);
-  EXPECT_EQ(RepeatTrack, 0);
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmKind, 0);
+  EXPECT_EQ(state_.RepeatTrack, 0);
 }
 
 TEST_F(SettingsFile, PathCutTo255BytesFailsTheOpenTest) {
@@ -189,9 +184,9 @@ TEST_F(SettingsFile, PathCutTo255BytesFailsTheOpenTest) {
   std::ofstream(long_path) << "ID3";
   ASSERT_GT(long_path.size(), 255u);
   put_music(" 2", nullptr, &long_path);
-  LoadSettings("host", ini_);
-  EXPECT_EQ(BgmFile, "");
-  EXPECT_EQ(BgmKind, 0);
+  LoadSettings(state_, "host", ini_);
+  EXPECT_EQ(state_.BgmFile, "");
+  EXPECT_EQ(state_.BgmKind, 0);
 }
 
 TEST_F(SettingsFile, FileExists) {

@@ -26,7 +26,6 @@ const std::string kMissingRendererMessage =
 class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHostState();
     root_ = test_files::MakeTestFolder("startup_test");
     settings_ = (root_ / "Velmora.ini").string();
   }
@@ -35,7 +34,7 @@ class MainTest : public ::testing::Test {
   std::string Settings() const { return test_files::ReadBytes(settings_); }
   void Run(const std::string& arguments) {
     fake_.arguments = arguments;
-    Main(fake_, settings_);
+    Main(fake_, fake_.state, settings_);
   }
 
   fs::path root_;
@@ -79,7 +78,6 @@ TEST_F(MainTest, SwitchTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("arguments \"") + c.arguments + "\"");
-    ResetHostState();
     fs::remove(settings_);
     fake_ = FakeHostPlatform();
     Run(c.arguments);
@@ -159,27 +157,25 @@ TEST_F(MainTest, RendererLookedUpByTheFolderFullSpelling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.arguments) + " with " + c.renderer);
-    ResetHostState();
     fake_ = FakeHostPlatform();
     fake_.folder = ansi;
     fake_.folder_utf8 = full;
     fake_.files = {c.renderer};
     Run(c.arguments);
     EXPECT_TRUE(fake_.Has(c.outcome));
-    EXPECT_EQ(BgmFolder, ansi);
+    EXPECT_EQ(fake_.state.BgmFolder, ansi);
   }
 }
 
 TEST_F(MainTest, RunSwitchSavesTheCursorCount) {
   fake_.cursor_count_after_hide = -1;
   Run("/s");
-  EXPECT_EQ(SavedCursorCount, -1);
+  EXPECT_EQ(fake_.state.SavedCursorCount, -1);
 
-  ResetHostState();
   fake_ = FakeHostPlatform();
   fake_.cursor_count_after_hide = -3;
   Run("");
-  EXPECT_EQ(SavedCursorCount, 0);
+  EXPECT_EQ(fake_.state.SavedCursorCount, 0);
   EXPECT_FALSE(fake_.Has("ShowCursor 0"));
 }
 
@@ -238,10 +234,10 @@ TEST_F(MainTest, SettingsLoadedBeforeTheRunModeWindow) {
   std::ofstream(settings_, std::ios::binary)
       << "[Settings]\r\nBGM\x8B\xE6\x95\xAA= 2\r\nBGM\xCC\xA7\xB2\xD9=" << music << "\r\n";
   std::int16_t kind_at_load = -99;
-  fake_.on_load_run_mode = [&] { kind_at_load = BgmKind; };
+  fake_.on_load_run_mode = [&] { kind_at_load = fake_.state.BgmKind; };
   Run("");
   EXPECT_EQ(kind_at_load, 2);
-  EXPECT_EQ(BgmFile, music);
+  EXPECT_EQ(fake_.state.BgmFile, music);
 }
 
 }  // namespace

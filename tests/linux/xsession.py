@@ -8,44 +8,26 @@ programs a test starts, each stopped by its pid when the session ends.
         picture = x.screenshot(win)
 
 Run a script's tests with run_tests(globals()): every test_* function (or those named on the
-command line) in a session of its own; exit status 1 when any failed."""
+command line), each making the sessions it needs; exit status 1 when any failed. The checks, the
+runner and stopping by pid come from tests/support/testkit.py."""
 
 import ctypes
-import io
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 
-from PIL import Image
+# The shared part of the harnesses, beside this folder (also on PYTHONPATH when CTest runs a test).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import testkit  # noqa: E402
+from testkit import (TestFailure, check, check_equal, pid_alive, run_tests,  # noqa: E402,F401
+                     stop_pid, wait_until)
 
 VELMORA = os.environ.get("VELMORA_BIN", "")
 STILL = os.environ.get("VELMORA_STILL", "")
 FIRST_DISPLAY = 120
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def wait_until(fn, timeout, what):
-    end = time.monotonic() + timeout
-    while True:
-        value = fn()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.05)
 
 
 class Program:
@@ -79,9 +61,7 @@ class Program:
             return f.read()
 
     def stop(self):
-        if self.running():
-            self.proc.send_signal(signal.SIGKILL)
-            self.proc.wait(5)
+        stop_pid(self.proc, grace=5, first_signal=signal.SIGKILL)
 
 
 class _Xlib:
@@ -118,37 +98,13 @@ class XSession:
 
     # --- the display ---
     def __enter__(self):
-        for n in range(FIRST_DISPLAY, FIRST_DISPLAY + 80):
-            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                continue
-            if self._start_xvfb(n):
-                self.display = f":{n}"
-                break
-        check(self.display, "no free display for Xvfb")
+        # A black root window, so that a picture drawn beside a window shows.
+        self.xvfb, self.display = testkit.start_xvfb(
+            self.size, FIRST_DISPLAY, FIRST_DISPLAY + 79, os.path.join(self.folder, "xvfb.log"),
+            args=["-br", *self.xvfb_args])
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("XSCREENSAVER_WINDOW", None)
         return self
-
-    def _start_xvfb(self, n):
-        read_end, write_end = os.pipe()
-        w, h = self.size
-        log = open(os.path.join(self.folder, f"xvfb-{n}.log"), "wb")
-        # A black root window, so that a picture drawn beside a window shows. No reset when the last
-        # client leaves: a program connecting while the server resets is refused.
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{w}x{h}x24", "-br", "-noreset",
-                                 "-nolisten", "tcp", "-displayfd", str(write_end), *self.xvfb_args],
-                                pass_fds=[write_end], stdout=log, stderr=log,
-                                stdin=subprocess.DEVNULL)
-        os.close(write_end)
-        ready = b""
-        with os.fdopen(read_end, "rb") as r:
-            ready = r.readline()  # the display number once it serves; empty if it ended
-        if ready.strip() == str(n).encode():
-            self.xvfb = proc
-            return True
-        proc.kill()
-        proc.wait(5)
-        return False
 
     def __exit__(self, *exc):
         for prog in self.programs:
@@ -161,12 +117,7 @@ class XSession:
         if self.conn:
             self.xlib.x.XCloseDisplay(self.conn)
         if self.xvfb:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(5)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait(5)
+            stop_pid(self.xvfb, grace=5)
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
@@ -209,10 +160,7 @@ class XSession:
 
     def screenshot(self, win="root"):
         """The window's picture as an RGB image."""
-        target = win if win == "root" else hex(win)
-        png = subprocess.run(["import", "-display", self.display, "-window", target, "png:-"],
-                             capture_output=True, timeout=20, check=True).stdout
-        return Image.open(io.BytesIO(png)).convert("RGB")
+        return testkit.screenshot(self.display, win if win == "root" else hex(win))
 
 
 # --- what the scene looks like ---
@@ -267,17 +215,3 @@ def wait_scene(x, win, timeout=10):
 
 def differing_pixels(a, b):
     return sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
-
-
-def run_tests(namespace):
-    names = sys.argv[1:] or [n for n in namespace if n.startswith("test_")]
-    failed = 0
-    for name in names:
-        try:
-            namespace[name]()
-            print(f"PASS {name}")
-        except Exception as e:  # a failed check or a broken test: both are failures
-            failed += 1
-            detail = str(e) if isinstance(e, TestFailure) else traceback.format_exc()
-            print(f"FAIL {name}: {detail}")
-    sys.exit(1 if failed else 0)

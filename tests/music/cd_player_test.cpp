@@ -9,11 +9,11 @@ class CdPlayerTest : public MusicTest {};
 
 TEST_F(CdPlayerTest, OpenAndStopSendTheirCommandsWithoutReplyBuffer) {
   platform.answers["set cdaudio time format tmsf"] = {266, std::nullopt};
-  CdOpen();
-  EXPECT_EQ(ApiResult, 266);
+  cd().CdOpen();
+  EXPECT_EQ(state.ApiResult, 266);
   platform.answers["close cdaudio"] = {263, std::nullopt};
-  CdStop();
-  EXPECT_EQ(ApiResult, 263);
+  cd().CdStop();
+  EXPECT_EQ(state.ApiResult, 263);
   EXPECT_EQ(platform.calls, (std::vector<MciCall>{{"open cdaudio", 0},
                                                   {"set cdaudio time format tmsf", 0},
                                                   {"stop cdaudio", 0},
@@ -69,13 +69,13 @@ TEST_F(CdPlayerTest, PollDecidesFromTrackAndMode) {
   for (const PollCase& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    RepeatTrack = c.repeat;
+    state.RepeatTrack = c.repeat;
     platform.answers[kCurrentTrack.command] = c.current;
     platform.answers[kTrackCount.command] = c.count;
     platform.answers[kMode.command] = c.mode;
     platform.answers[position3.command] = {0, "03:00:00:00"};
-    CdPoll();
-    EXPECT_EQ(CdPollActive, c.active);
+    cd().CdPoll();
+    EXPECT_EQ(state.CdPollActive, c.active);
 
     const std::vector<MciCall> queries{kCurrentTrack, kTrackCount, kMode};
     std::vector<MciCall> expected(queries.begin(), queries.begin() + c.queries);
@@ -85,15 +85,15 @@ TEST_F(CdPlayerTest, PollDecidesFromTrackAndMode) {
 }
 
 TEST_F(CdPlayerTest, TrackBeyondTheDiscKeepsPollingWithRefusedPlays) {
-  RepeatTrack = 20;
+  state.RepeatTrack = 20;
   platform.answers[kCurrentTrack.command] = {0, "2"};
   platform.answers[kTrackCount.command] = {0, "12"};
   platform.answers[kMode.command] = {0, "playing"};
   platform.answers["status cdaudio position track 20"] = {289, std::nullopt};
   platform.answers["play cdaudio from Error:289"] = {274, std::nullopt};
   for (int tick = 0; tick < 3; ++tick) {
-    CdPoll();
-    EXPECT_TRUE(CdPollActive);
+    cd().CdPoll();
+    EXPECT_TRUE(state.CdPollActive);
   }
   std::vector<MciCall> one_poll{kCurrentTrack, kTrackCount, kMode,
                                 {"status cdaudio position track 20", 512},
@@ -105,18 +105,18 @@ TEST_F(CdPlayerTest, TrackBeyondTheDiscKeepsPollingWithRefusedPlays) {
 
 TEST_F(CdPlayerTest, ReplyWithoutNulEndsThePoll) {
   platform.answers[kCurrentTrack.command] = {0, std::string(512, '1'), false};
-  CdPoll();
-  EXPECT_FALSE(CdPollActive);
+  cd().CdPoll();
+  EXPECT_FALSE(state.CdPollActive);
   EXPECT_EQ(platform.calls, (std::vector<MciCall>{kCurrentTrack}));
 }
 
 TEST_F(CdPlayerTest, ModeBufferKeepsItsContentBetweenPolls) {
   platform.answers[kCurrentTrack.command] = {0, "1"};
   platform.answers[kMode.command] = {0, "stopped"};
-  CdPoll();
+  cd().CdPoll();
   platform.answers[kMode.command] = {0, std::nullopt};  // a later mode query writes nothing
   platform.calls.clear();
-  CdPoll();
+  cd().CdPoll();
   EXPECT_EQ(platform.Commands(), (std::vector<std::string>{kCurrentTrack.command, kTrackCount.command,
                                                            kMode.command, "play cdaudio"}));
 }
@@ -127,9 +127,9 @@ TEST_F(CdPlayerTest, NoDriveMeansNoPlayCommandEver) {
                               "status cdaudio current track"}) {
     platform.answers[command] = {266, std::nullopt};
   }
-  CdOpen();
-  CdPoll();
-  EXPECT_FALSE(CdPollActive);
+  cd().CdOpen();
+  cd().CdPoll();
+  EXPECT_FALSE(state.CdPollActive);
   EXPECT_EQ(platform.Commands(), (std::vector<std::string>{"open cdaudio", "set cdaudio time format tmsf",
                                                            "status cdaudio current track"}));
 }

@@ -10,17 +10,17 @@ class FilePlayerTest : public MusicTest {};
 const char kOpenBlankPath[] = "open \"C:\\My Music\\tone a.mp3\" type MPEGVideo Alias MP3Play";
 
 TEST_F(FilePlayerTest, StartOpensTheQuotedPathAndPlays) {
-  BgmFile = "C:\\My Music\\tone a.mp3";
-  ApiResult = 42;
-  Mp3Start();
+  state.BgmFile = "C:\\My Music\\tone a.mp3";
+  state.ApiResult = 42;
+  file().Mp3Start();
   EXPECT_EQ(platform.calls, (std::vector<MciCall>{{kOpenBlankPath, 0}, {"play MP3Play", 0}}));
-  EXPECT_EQ(ApiResult, 42);
+  EXPECT_EQ(state.ApiResult, 42);
 }
 
 TEST_F(FilePlayerTest, StartSendsNoPlayWhenTheOpenFails) {
-  BgmFile = "C:\\My Music\\tone a.mp3";
+  state.BgmFile = "C:\\My Music\\tone a.mp3";
   platform.answers[kOpenBlankPath] = {277, std::nullopt};
-  Mp3Start();
+  file().Mp3Start();
   EXPECT_EQ(platform.Commands(), (std::vector<std::string>{kOpenBlankPath}));
 }
 
@@ -28,8 +28,8 @@ TEST_F(FilePlayerTest, StartRefusesAPathWithAQuote) {
   // Would send: open "C:\a" type waveaudio alias x" type MPEGVideo Alias MP3Play
   for (const char* path : {"C:\\a\" type waveaudio alias x", "\"", "C:\\x.mp3\""}) {
     Restart();
-    BgmFile = path;
-    Mp3Start();
+    state.BgmFile = path;
+    file().Mp3Start();
     EXPECT_TRUE(platform.calls.empty()) << path;
   }
 }
@@ -57,7 +57,7 @@ TEST_F(FilePlayerTest, IsPlayingReadsTheFirstSevenBytesOfTheModeBuffer) {
     Restart();
     for (const Step& step : steps) {
       platform.answers["status MP3Play mode"] = step.answer;
-      EXPECT_EQ(Mp3IsPlaying(), step.playing);
+      EXPECT_EQ(file().Mp3IsPlaying(), step.playing);
     }
     EXPECT_EQ(platform.calls.back(), (MciCall{"status MP3Play mode", 30}));
   }
@@ -80,7 +80,7 @@ TEST_F(FilePlayerTest, KeepPlayingRestartsFromZeroUnlessPlaying) {
     SCOPED_TRACE(c.mode.value_or("(nothing)"));
     Restart();
     platform.answers["status MP3Play mode"] = {c.mode ? 0 : 263, c.mode};
-    Mp3KeepPlaying();
+    file().Mp3KeepPlaying();
     EXPECT_EQ(platform.Commands(), c.sent);
   }
 }
@@ -88,36 +88,36 @@ TEST_F(FilePlayerTest, KeepPlayingRestartsFromZeroUnlessPlaying) {
 TEST_F(FilePlayerTest, StopStopsAndClosesEvenWithoutAlias) {
   platform.answers["stop MP3Play"] = {263, std::nullopt};
   platform.answers["close MP3Play"] = {263, std::nullopt};
-  ApiResult = 42;
-  Mp3Stop();
+  state.ApiResult = 42;
+  file().Mp3Stop();
   EXPECT_EQ(platform.calls, (std::vector<MciCall>{{"stop MP3Play", 0}, {"close MP3Play", 0}}));
-  EXPECT_EQ(ApiResult, 42);
+  EXPECT_EQ(state.ApiResult, 42);
 }
 
 TEST_F(FilePlayerTest, WavStartLoopsTheFileWhenThereIsADevice) {
-  BgmFile = "C:\\My Music\\loop a.wav";
+  state.BgmFile = "C:\\My Music\\loop a.wav";
   platform.play_sound_result = 1;
-  WavStart();
+  file().WavStart();
   EXPECT_EQ(platform.sounds, (std::vector<SoundCall>{{"C:\\My Music\\loop a.wav", 9}}));
-  EXPECT_EQ(ApiResult, 1);
+  EXPECT_EQ(state.ApiResult, 1);
   EXPECT_TRUE(platform.calls.empty());
 }
 
 TEST_F(FilePlayerTest, WavStartWithoutDeviceDoesNotCallTheSoundPlayer) {
-  BgmFile = "C:\\loop.wav";
+  state.BgmFile = "C:\\loop.wav";
   platform.wave_devices = 0;
-  ApiResult = 42;
-  WavStart();
+  state.ApiResult = 42;
+  file().WavStart();
   EXPECT_TRUE(platform.sounds.empty());
-  EXPECT_EQ(ApiResult, 42);
+  EXPECT_EQ(state.ApiResult, 42);
 }
 
 TEST_F(FilePlayerTest, WavStopSilencesAnyWaveSound) {
   platform.play_sound_result = 0;
-  ApiResult = 42;
-  WavStop();
+  state.ApiResult = 42;
+  file().WavStop();
   EXPECT_EQ(platform.sounds, (std::vector<SoundCall>{{std::nullopt, 0}}));
-  EXPECT_EQ(ApiResult, 0);
+  EXPECT_EQ(state.ApiResult, 0);
 }
 
 }  // namespace

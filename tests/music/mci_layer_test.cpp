@@ -28,7 +28,7 @@ TEST_F(MciLayerTest, PlayComposesEachFormAndReturnsTheDeviceResult) {
     Restart();
     platform.answers["play cdaudio from Error:-1"] = {274, std::nullopt};
     const std::int32_t expected = c.start == "Error:-1" ? 274 : 0;
-    EXPECT_EQ(MciPlay("cdaudio", c.start, c.end), expected);
+    EXPECT_EQ(mci().MciPlay("cdaudio", c.start, c.end), expected);
     EXPECT_EQ(platform.calls, (std::vector<MciCall>{{c.command, 512}}));
   }
 }
@@ -39,7 +39,7 @@ struct QueryCase {
   MciAnswer answer;
   std::optional<std::string> error_text;
   std::string result;
-  std::string reply_text;  // what MciReplyText holds afterwards
+  std::string reply_text;  // what mci().MciReplyText() holds afterwards
   std::int32_t api_result;
   std::size_t sent;
 };
@@ -57,12 +57,12 @@ TEST_F(MciLayerTest, QueryGivesTheReplyOrAnErrorMarker) {
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    ApiResult = 77;
+    state.ApiResult = 77;
     platform.answers[c.command] = c.answer;
     platform.error_texts[c.answer.result] = c.error_text;
-    EXPECT_EQ(MciQuery(c.command), c.result);
-    EXPECT_EQ(MciReplyText, c.reply_text);
-    EXPECT_EQ(ApiResult, c.api_result);
+    EXPECT_EQ(mci().MciQuery(c.command), c.result);
+    EXPECT_EQ(mci().MciReplyText(), c.reply_text);
+    EXPECT_EQ(state.ApiResult, c.api_result);
     ASSERT_EQ(platform.calls.size(), c.sent);
     if (c.sent == 1) {
       EXPECT_EQ(platform.calls[0], (MciCall{c.command, 512}));
@@ -74,18 +74,18 @@ TEST_F(MciLayerTest, SendLooksUpTheErrorTextForTheCode) {
   platform.answers["open cdaudio"] = {266, std::nullopt};
   platform.error_texts[266] = "There is an undetectable problem";
   std::string reply;
-  EXPECT_EQ(MciSend("open cdaudio", reply), 266);
+  EXPECT_EQ(mci().MciSend("open cdaudio", reply), 266);
   EXPECT_EQ(reply, "There is an undetectable problem");
-  EXPECT_EQ(ApiResult, 266);
+  EXPECT_EQ(state.ApiResult, 266);
   EXPECT_EQ(platform.error_lookups, (std::vector<std::pair<std::int32_t, std::uint32_t>>{{266, 256}}));
 }
 
 TEST_F(MciLayerTest, EmptyCommandSendsNothingAndLeavesTheResultAlone) {
-  ApiResult = 5;
+  state.ApiResult = 5;
   std::string reply;
-  EXPECT_EQ(MciSend("", reply), -1);
+  EXPECT_EQ(mci().MciSend("", reply), -1);
   EXPECT_EQ(reply, kMciNoCommandText);
-  EXPECT_EQ(ApiResult, 5);
+  EXPECT_EQ(state.ApiResult, 5);
   EXPECT_TRUE(platform.calls.empty());
 }
 
@@ -93,21 +93,37 @@ TEST_F(MciLayerTest, ReplyBufferKeepsWhatTheDeviceDoesNotOverwrite) {
   platform.answers["first"] = {0, "ABCDEFGH"};
   platform.answers["second"] = {0, "xy", false};  // two bytes, no NUL of its own
   platform.answers["third"] = {0, std::nullopt};  // writes nothing
-  EXPECT_EQ(MciQuery("first"), "ABCDEFGH");
-  EXPECT_EQ(MciQuery("second"), "xyCDEFGH");
-  EXPECT_EQ(MciReplyText, "xyCDEFGH");
-  EXPECT_EQ(MciQuery("third"), "xyCDEFGH");
+  EXPECT_EQ(mci().MciQuery("first"), "ABCDEFGH");
+  EXPECT_EQ(mci().MciQuery("second"), "xyCDEFGH");
+  EXPECT_EQ(mci().MciReplyText(), "xyCDEFGH");
+  EXPECT_EQ(mci().MciQuery("third"), "xyCDEFGH");
+}
+
+// Two layers (two runs of the host) share nothing: what one device wrote stays out of the other.
+TEST_F(MciLayerTest, EachLayerKeepsItsOwnReplyBufferAndResult) {
+  platform.answers["first"] = {0, "ABCDEFGH"};
+  FakeMusicPlatform other_platform;
+  other_platform.answers["second"] = {266, "xy", false};
+  other_platform.answers["third"] = {0, "xy", false};
+  HostState other_state;
+  MciLayer other(other_platform, other_state);
+  EXPECT_EQ(mci().MciQuery("first"), "ABCDEFGH");
+  EXPECT_EQ(other.MciQuery("second"), "Error:266");
+  EXPECT_EQ(other_state.ApiResult, 266);
+  EXPECT_EQ(state.ApiResult, 0);
+  EXPECT_EQ(other.MciQuery("third"), "xy");  // over its own buffer's NULs, not "xyCDEFGH"
+  EXPECT_EQ(mci().MciReplyText(), "ABCDEFGH");
 }
 
 TEST_F(MciLayerTest, ABufferWithoutNulCannotBeRead) {
   platform.answers["status cdaudio mode"] = {0, std::string(600, 'a'), false};
-  EXPECT_THROW(MciQuery("status cdaudio mode"), MciBufferError);
+  EXPECT_THROW(mci().MciQuery("status cdaudio mode"), MciBufferError);
 
-  ResetMciLayer();
+  music.emplace(platform, state);  // a fresh layer over the same device
   platform.answers["status cdaudio mode"] = {266, std::nullopt};
   platform.error_texts[266] = std::string(300, 'e');  // cut to 256 bytes: the NUL is lost
   std::string reply = "kept";
-  EXPECT_THROW(MciSend("status cdaudio mode", reply), MciBufferError);
+  EXPECT_THROW(mci().MciSend("status cdaudio mode", reply), MciBufferError);
   EXPECT_EQ(reply, "kept");
 }
 

@@ -100,9 +100,10 @@ class FakeView : public SettingsDialogView {
     if (found == short_forms.end()) return std::nullopt;
     return found->second;
   }
-  void IniWrite(const std::string& s, const std::string& k, const std::string& v,
-                const std::string& f) override {
+  std::int32_t IniWrite(const std::string& s, const std::string& k, const std::string& v,
+                        const std::string& f) override {
     writes.push_back({s, k, v, f});
+    return 1;
   }
   void SetMousePointer(MousePointer p) override {
     events.push_back(p == MousePointer::Hourglass ? "hourglass" : "default");
@@ -133,12 +134,10 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetHostState();
-    view.dialog = &dialog;
-  }
+  void SetUp() override { view.dialog = &dialog; }
+  HostState state;
   FakeView view;
-  SettingsDialog dialog{view};
+  SettingsDialog dialog{view, state};
 };
 
 TEST_F(SettingsDialogTest, LoadMarksTheKindAndEnablesItsControl) {
@@ -147,9 +146,9 @@ TEST_F(SettingsDialogTest, LoadMarksTheKindAndEnablesItsControl) {
                        Case{3, -1, false, false}}) {
     SCOPED_TRACE(c.kind);
     FakeView v;
-    SettingsDialog d(v);
+    SettingsDialog d(v, state);
     v.dialog = &d;
-    BgmKind = c.kind;
+    state.BgmKind = c.kind;
     d.Load();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(v.marker[i], i == c.marked ? 1 : 0) << i;
     EXPECT_EQ(v.repeat_enabled, c.repeat);
@@ -158,7 +157,7 @@ TEST_F(SettingsDialogTest, LoadMarksTheKindAndEnablesItsControl) {
 }
 
 TEST_F(SettingsDialogTest, LoadFillsTrackBoxAndFileLabel) {
-  BgmFile = "C:\\My Music\\a.mp3";
+  state.BgmFile = "C:\\My Music\\a.mp3";
   dialog.Load();
   EXPECT_EQ(view.repeat_text, "");  // track 0 shows empty
   ASSERT_EQ(view.items.size(), 31u);
@@ -168,7 +167,7 @@ TEST_F(SettingsDialogTest, LoadFillsTrackBoxAndFileLabel) {
   EXPECT_EQ(view.file_label, "C:\\My Music\\a.mp3");
 
   for (auto [track, text] : {std::pair<std::int16_t, const char*>{7, "7"}, {-3, "-3"}, {30, "30"}}) {
-    RepeatTrack = track;
+    state.RepeatTrack = track;
     dialog.Load();
     EXPECT_EQ(view.repeat_text, text);
   }
@@ -182,8 +181,8 @@ TEST_F(SettingsDialogTest, LoadPlacesWindowEtchesTitleAndAnimatesFromThePointer)
   EXPECT_EQ(view.moved_top, 2375);
   EXPECT_EQ(view.shape_left[1], 315);
   EXPECT_EQ(view.shape_top[1], 255);
-  EXPECT_EQ(AnimPointX, 400);
-  EXPECT_EQ(AnimPointY, 300);
+  EXPECT_EQ(state.AnimPointX, 400);
+  EXPECT_EQ(state.AnimPointY, 300);
   ASSERT_EQ(view.animations.size(), 1u);
   EXPECT_TRUE(SameRect(view.animations[0].from, ScreenRect{400, 300, 400, 300}));
   EXPECT_TRUE(SameRect(view.animations[0].to, view.window_rect));
@@ -204,25 +203,25 @@ TEST_F(SettingsDialogTest, LoadPlacementRoundsFreeSpaceHalvesToEven) {
 TEST_F(SettingsDialogTest, PointerOutsideSixteenBitsOrFailingKeepsOrZeroesThePoint) {
   view.cursor_x = 40000;
   view.cursor_y = 5;
-  AnimPointX = 11;
+  state.AnimPointX = 11;
   dialog.Load();
-  EXPECT_EQ(AnimPointX, 11);
-  EXPECT_EQ(AnimPointY, 5);
+  EXPECT_EQ(state.AnimPointX, 11);
+  EXPECT_EQ(state.AnimPointY, 5);
 
   view.cursor_result = 0;
   dialog.Load();
-  EXPECT_EQ(AnimPointX, 0);
-  EXPECT_EQ(AnimPointY, 0);
-  EXPECT_EQ(ApiResult, 0);
+  EXPECT_EQ(state.AnimPointX, 0);
+  EXPECT_EQ(state.AnimPointY, 0);
+  EXPECT_EQ(state.ApiResult, 0);
 }
 
 TEST_F(SettingsDialogTest, SelectorSwitchesKindMarkerAndControlsOnly) {
-  BgmKind = 1;
-  RepeatTrack = 5;
-  BgmFile = "C:\\a.wav";
+  state.BgmKind = 1;
+  state.RepeatTrack = 5;
+  state.BgmFile = "C:\\a.wav";
   dialog.Load();
   dialog.SelectorMouseDown(2);
-  EXPECT_EQ(BgmKind, 2);
+  EXPECT_EQ(state.BgmKind, 2);
   EXPECT_EQ(view.marker[0], 0);
   EXPECT_EQ(view.marker[1], 0);
   EXPECT_EQ(view.marker[2], 1);
@@ -230,18 +229,18 @@ TEST_F(SettingsDialogTest, SelectorSwitchesKindMarkerAndControlsOnly) {
   EXPECT_TRUE(view.file_enabled);
   EXPECT_EQ(view.repeat_text, "5");
   EXPECT_EQ(view.file_label, "C:\\a.wav");
-  EXPECT_EQ(BgmFile, "C:\\a.wav");
+  EXPECT_EQ(state.BgmFile, "C:\\a.wav");
 
   dialog.SelectorMouseDown(0);
-  EXPECT_EQ(BgmKind, 0);
+  EXPECT_EQ(state.BgmKind, 0);
   EXPECT_FALSE(view.repeat_enabled);
   EXPECT_FALSE(view.file_enabled);
   EXPECT_TRUE(view.writes.empty());
 }
 
 TEST_F(SettingsDialogTest, SetWritesKindTrackAndFileInOrderThenUnloads) {
-  BgmKind = 2;
-  BgmFile = "C:\\My Music\\b.mp3";
+  state.BgmKind = 2;
+  state.BgmFile = "C:\\My Music\\b.mp3";
   dialog.Load();
   view.repeat_text = "3";
   dialog.SetClick();
@@ -252,7 +251,7 @@ TEST_F(SettingsDialogTest, SetWritesKindTrackAndFileInOrderThenUnloads) {
       {kSettingsSection, kKeyBgmFile, "C:\\My Music\\b.mp3", kSettingsFile},
   };
   EXPECT_EQ(view.writes, expected);
-  EXPECT_EQ(RepeatTrack, 3);
+  EXPECT_EQ(state.RepeatTrack, 3);
   EXPECT_EQ(view.events.back(), "unload");
   EXPECT_FALSE(view.timer_enabled);
   ASSERT_EQ(view.animations.size(), 2u);  // open, then close
@@ -272,7 +271,7 @@ TEST_F(SettingsDialogTest, SetTurnsTypedTrackIntoNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     view.writes.clear();
-    RepeatTrack = 99;
+    state.RepeatTrack = 99;
     view.decimal_separator = c.separator;
     view.repeat_text = c.typed;
     dialog.SetClick();
@@ -282,16 +281,16 @@ TEST_F(SettingsDialogTest, SetTurnsTypedTrackIntoNumber) {
 }
 
 TEST_F(SettingsDialogTest, SetWithTheEmptyFirstItemWritesZero) {
-  RepeatTrack = 4;
+  state.RepeatTrack = 4;
   dialog.Load();
   view.repeat_text = view.items.front();
   dialog.SetClick();
   EXPECT_EQ(view.writes[1].value, " 0");
-  EXPECT_EQ(RepeatTrack, 0);
+  EXPECT_EQ(state.RepeatTrack, 0);
 }
 
 TEST_F(SettingsDialogTest, CancelWritesNothing) {
-  BgmKind = 1;
+  state.BgmKind = 1;
   dialog.Load();
   dialog.SelectorMouseDown(2);
   dialog.CancelClick();
@@ -301,7 +300,7 @@ TEST_F(SettingsDialogTest, CancelWritesNothing) {
 }
 
 TEST_F(SettingsDialogTest, FileChooserRecordAndSecondChoiceStartsInFirstFolder) {
-  BgmFolder = "C:\\Program Files\\Velmora";
+  state.BgmFolder = "C:\\Program Files\\Velmora";
   dialog.Load();
   view.chooser_answers = {{1, "C:\\My Music\\first.mp3"}, {0, ""}, {1, "D:\\second.wav"}};
 
@@ -317,18 +316,18 @@ TEST_F(SettingsDialogTest, FileChooserRecordAndSecondChoiceStartsInFirstFolder) 
   EXPECT_EQ(r.max_file_title, 255u);
   EXPECT_EQ(r.title, "text " + std::to_string(IDS_CHOOSER_TITLE));
   EXPECT_EQ(r.flags, 0u);
-  EXPECT_EQ(BgmFile, "C:\\My Music\\first.mp3");
+  EXPECT_EQ(state.BgmFile, "C:\\My Music\\first.mp3");
   EXPECT_EQ(view.file_label, "C:\\My Music\\first.mp3");
-  EXPECT_EQ(BgmFolder, "C:\\My Music");
+  EXPECT_EQ(state.BgmFolder, "C:\\My Music");
 
   dialog.FileButtonClick();  // cancelled: nothing changes
   EXPECT_EQ(view.chooser_records.at(1).initial_dir, "C:\\My Music");
-  EXPECT_EQ(BgmFile, "C:\\My Music\\first.mp3");
-  EXPECT_EQ(BgmFolder, "C:\\My Music");
+  EXPECT_EQ(state.BgmFile, "C:\\My Music\\first.mp3");
+  EXPECT_EQ(state.BgmFolder, "C:\\My Music");
 
   dialog.FileButtonClick();
   EXPECT_EQ(view.chooser_records.at(2).initial_dir, "C:\\My Music");
-  EXPECT_EQ(BgmFolder, "D:");
+  EXPECT_EQ(state.BgmFolder, "D:");
   EXPECT_EQ(view.file_label, "D:\\second.wav");
 }
 
@@ -356,9 +355,9 @@ TEST_F(SettingsDialogTest, ChosenPathOutsideTheCodePageIsStoredShortOrRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetHostState();
-    BgmFile = previous;
-    BgmFolder = "C:\\My Music";
+    state = HostState();
+    state.BgmFile = previous;
+    state.BgmFolder = "C:\\My Music";
     view = FakeView();
     view.dialog = &dialog;
     dialog.Load();
@@ -367,14 +366,14 @@ TEST_F(SettingsDialogTest, ChosenPathOutsideTheCodePageIsStoredShortOrRefused) {
     dialog.FileButtonClick();
     if (c.stored.empty()) {
       EXPECT_EQ(view.boxes, std::vector<std::string>{no_short_name});
-      EXPECT_EQ(BgmFile, previous);
+      EXPECT_EQ(state.BgmFile, previous);
       EXPECT_EQ(view.file_label, previous);
-      EXPECT_EQ(BgmFolder, "C:\\My Music");
+      EXPECT_EQ(state.BgmFolder, "C:\\My Music");
     } else {
       EXPECT_TRUE(view.boxes.empty());
-      EXPECT_EQ(BgmFile, c.stored);
+      EXPECT_EQ(state.BgmFile, c.stored);
       EXPECT_EQ(view.file_label, c.stored);
-      EXPECT_EQ(BgmFolder, c.stored.substr(0, c.stored.rfind('\\')));
+      EXPECT_EQ(state.BgmFolder, c.stored.substr(0, c.stored.rfind('\\')));
     }
   }
 }

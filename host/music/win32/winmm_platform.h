@@ -3,5 +3,5 @@
 
 #include "host/music/music_platform.h"
 
-// The one winmm platform of the process; hand it to SetMusicPlatform at start.
+// The one winmm platform of the process, for the music module that the program makes.
 MusicPlatform& WinmmMusicPlatform();

@@ -53,11 +53,41 @@ State* ControlState(HWND w, UINT msg) {
 // pointer-sized slot of window data for the control's state.
 void RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style);
 
-// The application-wide mouse pointer: null for the default (each control's own), else the cursor
-// shown over every window of the dialog.
-void SetAppPointer(HCURSOR cursor);
-// For WM_SETCURSOR: true when the application-wide pointer is set and has been shown.
-bool ShowAppPointer();
+// The application-wide mouse pointer is the dialog's: null for the default (each control's own),
+// else the cursor shown over every window of the dialog. The dialog answers this message, sent to
+// it, with its pointer.
+inline constexpr UINT kGetAppPointer = WM_USER + 20;
+// Shows a newly set application-wide pointer at once (for null, the pointer of the control under
+// the mouse).
+void ShowNewAppPointer(HCURSOR cursor);
+// For WM_SETCURSOR of any window of the dialog: true when the dialog's application-wide pointer is
+// set and has been shown.
+bool ShowAppPointer(HWND window);
+
+// The painting messages of a control that paints every pixel itself: WM_ERASEBKGND does nothing,
+// WM_PAINT and WM_PRINTCLIENT have paint(dc) draw. True, with the message's answer in *result,
+// when `msg` was one of them.
+template <class Paint>
+bool HandlePaintMessage(HWND w, UINT msg, WPARAM wp, Paint paint, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      paint(dc);
+      EndPaint(w, &ps);
+      *result = 0;
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      *result = 0;
+      return true;
+  }
+  return false;
+}
 
 // Paints what the parent shows under the child into the child's DC (for transparent controls).
 void PaintParentBackground(HWND child, HDC dc);

@@ -2,12 +2,7 @@
 
 namespace dialog_controls {
 
-namespace {
-HCURSOR app_pointer = nullptr;
-}
-
-void SetAppPointer(HCURSOR cursor) {
-  app_pointer = cursor;
+void ShowNewAppPointer(HCURSOR cursor) {
   if (cursor) {
     SetCursor(cursor);
     return;
@@ -22,9 +17,11 @@ void SetAppPointer(HCURSOR cursor) {
   }
 }
 
-bool ShowAppPointer() {
-  if (!app_pointer) return false;
-  SetCursor(app_pointer);
+bool ShowAppPointer(HWND window) {
+  const auto pointer = reinterpret_cast<HCURSOR>(
+      SendMessageW(GetAncestor(window, GA_ROOT), kGetAppPointer, 0, 0));
+  if (!pointer) return false;
+  SetCursor(pointer);
   return true;
 }
 

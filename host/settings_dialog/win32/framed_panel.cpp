@@ -63,6 +63,8 @@ void PaintPanel(HWND w, HDC dc) {
 
 LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   PanelState* s = ControlState<PanelState>(w, msg);
+  LRESULT painted = 0;
+  if (HandlePaintMessage(w, msg, wp, [w](HDC dc) { PaintPanel(w, dc); }, &painted)) return painted;
   switch (msg) {
     case kSetOutline:
       if (wp < 2) {
@@ -74,22 +76,10 @@ LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case kGetOutline:
       if (wp < 2) *reinterpret_cast<RECT*>(lp) = s->outline[wp];
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      PaintPanel(w, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintPanel(w, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_COMMAND:  // the controls inside belong to the dialog
       return SendMessageW(GetParent(w), msg, wp, lp);
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(w)) return TRUE;
       break;
   }
   return DefWindowProcW(w, msg, wp, lp);

@@ -83,6 +83,9 @@ void PaintLabel(HWND w, const LabelState& s, HDC target) {
 
 LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   LabelState* s = ControlState<LabelState>(w, msg);
+  LRESULT painted = 0;
+  if (HandlePaintMessage(w, msg, wp, [w, s](HDC dc) { PaintLabel(w, *s, dc); }, &painted))
+    return painted;
   switch (msg) {
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
@@ -118,18 +121,6 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case kSizeToPicture:
       s->size_to_picture = wp != 0;
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      PaintLabel(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintLabel(w, *s, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_LBUTTONDOWN:
       s->tracking = true;
       SetCapture(w);
@@ -156,7 +147,7 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       s->tracking = false;
       return 0;
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(w)) return TRUE;
       if (s->cursor) {
         SetCursor(s->cursor);
         return TRUE;

@@ -145,7 +145,7 @@ LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       RaiseClick(w);
       return 0;
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(w)) return TRUE;
       break;
   }
   return DefWindowProcW(w, msg, wp, lp);

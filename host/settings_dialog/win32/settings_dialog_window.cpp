@@ -19,9 +19,9 @@
 #include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 #include "host/settings_file.h"
+#include "host/screen/win32/screen_twips.h"
 #include "host/texts/text_ids.h"
 #include "host/texts/win32/user_texts.h"
-#include "host/win32/screen_twips.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ HBITMAP BannerFrame(HINSTANCE instance, int frame) {
 
 class DialogWindow final : public SettingsDialogView {
  public:
-  explicit DialogWindow(HINSTANCE instance) : instance_(instance), dialog_(*this) {}
+  DialogWindow(HINSTANCE instance, HostState& state) : instance_(instance), dialog_(*this, state) {}
   ~DialogWindow() override;
 
   bool Create();
@@ -190,8 +190,8 @@ class DialogWindow final : public SettingsDialogView {
 
   // SettingsDialogView
   std::string UserText(int id) override { return user_texts::TextUtf8(id); }
-  double ScreenWidthTwips() override { return forms::ScreenWidthTwips(); }
-  double ScreenHeightTwips() override { return forms::ScreenHeightTwips(); }
+  double ScreenWidthTwips() override { return screen::ScreenWidthTwips(); }
+  double ScreenHeightTwips() override { return screen::ScreenHeightTwips(); }
   double WindowWidthTwips() override {
     const ScreenRect r = GetWindowRect();
     return double(r.right - r.left) * tpp_x_;
@@ -255,18 +255,20 @@ class DialogWindow final : public SettingsDialogView {
   }
   std::int32_t ChooseFile(OpenFileRecord& record) override;
   void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) override {
-    MessageBoxW(window_, Utf16(text_utf8.c_str()).c_str(), Utf16(caption_utf8.c_str()).c_str(), MB_OK);
+    MessageBoxW(window_, Utf16(text_utf8.c_str()).c_str(), Utf16(caption_utf8.c_str()).c_str(),
+                MB_OK);
   }
   std::optional<std::string> InCodePage(const std::string& path_utf8) override;
   std::optional<std::string> ShortForm(const std::string& path_utf8) override;
-  void IniWrite(const std::string& section, const std::string& key, const std::string& value,
-                const std::string& file) override {
-    ::IniWrite(section, key, value, file);
+  std::int32_t IniWrite(const std::string& section, const std::string& key,
+                        const std::string& value, const std::string& file) override {
+    return ::IniWrite(section, key, value, file);
   }
   void SetMousePointer(MousePointer pointer) override {
-    SetAppPointer(pointer == MousePointer::Hourglass
-                      ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
-                      : nullptr);
+    app_pointer_ = pointer == MousePointer::Hourglass
+                       ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
+                       : nullptr;
+    ShowNewAppPointer(app_pointer_);
   }
   void EnableBannerTimer(bool enabled) override {
     if (enabled) {
@@ -327,6 +329,7 @@ class DialogWindow final : public SettingsDialogView {
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
   HCURSOR hand_ = nullptr;
+  HCURSOR app_pointer_ = nullptr;  // the application-wide pointer; null: each control's own
   Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
   bool closing_ = false;
   bool done_ = false;
@@ -345,9 +348,9 @@ DialogWindow::~DialogWindow() {
 
 bool DialogWindow::Create() {
   // Whole twips per pixel, as the rest of the host counts them (15 at 96 dots per inch).
-  tpp_x_ = forms::TwipsPerPixelX();
-  tpp_y_ = forms::TwipsPerPixelY();
-  dpi_y_ = forms::PixelsPerInchY();
+  tpp_x_ = screen::TwipsPerPixelX();
+  tpp_y_ = screen::TwipsPerPixelY();
+  dpi_y_ = screen::PixelsPerInchY();
 
   const DialogFont font = FontOfTable();
   const std::wstring face = PresentFace(font);
@@ -418,26 +421,34 @@ void DialogWindow::CreateControls() {
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
   Add(panel_, kLabelClass, user_texts::Text(IDS_MUSIC_TITLE), kLabelCentre, kTitleLabel, kTitlePlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize,
+      kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
   Twips repeat_with_list = kRepeatBoxPlace;
   repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
                     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_REPEAT_TRACK), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_REPEAT_TRACK), kLabelAutoSize,
+      kRepeatLabel, kRepeatLabelPlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize,
+      kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kFileButton, kFileButtonPlace);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize,
+      kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP,
+      kFileButton, kFileButtonPlace);
   Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
   // On the dialog itself.
-  Add(window_, kPushButtonClass, user_texts::Text(IDS_SET), WS_TABSTOP, kSetButton, kSetButtonPlace);
-  Add(window_, kPushButtonClass, user_texts::Text(IDS_CANCEL), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_SET), WS_TABSTOP, kSetButton,
+      kSetButtonPlace);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_CANCEL), WS_TABSTOP,
+      kCancelButton, kCancelButtonPlace);
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
-    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kBannerBox0 + i, kBannerBoxPlaces[i]);
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0,
+                   kBannerBox0 + i, kBannerBoxPlaces[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));
@@ -484,8 +495,10 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       Unload();
       return 0;
     case WM_SETCURSOR:
-      if (ShowAppPointer()) return TRUE;
+      if (ShowAppPointer(window_)) return TRUE;
       break;
+    case kGetAppPointer:
+      return reinterpret_cast<LRESULT>(app_pointer_);
     case WM_PRINTCLIENT: {
       RECT r;
       GetClientRect(window_, &r);
@@ -628,7 +641,7 @@ void DialogWindow::RunModal() {
 
 }  // namespace
 
-void ShowSettingsDialogModal(HINSTANCE instance) {
-  DialogWindow dialog(instance);
+void ShowSettingsDialogModal(HINSTANCE instance, HostState& state) {
+  DialogWindow dialog(instance, state);
   if (dialog.Create()) dialog.RunModal();
 }

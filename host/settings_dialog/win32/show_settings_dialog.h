@@ -3,4 +3,7 @@
 
 #include <windows.h>
 
-void ShowSettingsDialogModal(HINSTANCE instance);
+#include "host/host_state.h"
+
+// The dialog shows and changes the music settings of `state`.
+void ShowSettingsDialogModal(HINSTANCE instance, HostState& state);

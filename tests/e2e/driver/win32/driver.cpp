@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/win32/bitmap_file.h"
+
 namespace {
 
 // ---- output ----
@@ -413,48 +415,14 @@ int print_window(HWND hwnd, const std::wstring& path, bool client_only, bool fro
   if (client_only) GetClientRect(hwnd, &r); else GetWindowRect(hwnd, &r);
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return fail(1, "window has no area");
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;  // bottom-up, as a .bmp file stores it
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bitmap);
   BOOL printed = FALSE;
-  if (from_dc) {
+  const bool written = bitmap_file::PaintAndSave(path, w, h, [&](HDC mem) -> BOOL {
+    if (!from_dc) return PrintWindow(hwnd, mem, client_only ? PW_CLIENTONLY : 0);
     HDC source = client_only ? GetDC(hwnd) : GetWindowDC(hwnd);
-    printed = BitBlt(mem, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    const BOOL copied = BitBlt(mem, 0, 0, w, h, source, 0, 0, SRCCOPY);
     ReleaseDC(hwnd, source);
-  } else {
-    printed = PrintWindow(hwnd, mem, client_only ? PW_CLIENTONLY : 0);
-  }
-  GdiFlush();
-  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  DWORD image_size = stride * static_cast<DWORD>(h);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  file.bfSize = file.bfOffBits + image_size;
-  info.bmiHeader.biSizeImage = image_size;
-  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool written = false;
-  if (out != INVALID_HANDLE_VALUE) {
-    DWORD n = 0;
-    written = WriteFile(out, &file, sizeof file, &n, nullptr) &&
-              WriteFile(out, &info.bmiHeader, sizeof(BITMAPINFOHEADER), &n, nullptr) &&
-              WriteFile(out, bits, image_size, &n, nullptr);
-    CloseHandle(out);
-  }
-  SelectObject(mem, old);
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+    return copied;
+  }, &printed);
   if (!written) return fail(1, "cannot write " + utf8(path));
   emit("{\"printed\": " + std::string(printed ? "true" : "false") + ", \"width\": " +
        std::to_string(w) + ", \"height\": " + std::to_string(h) + "}");

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "host/host_state.h"
+#include "host/music/music.h"
+#include "host/music/win32/winmm_platform.h"
 #include "host/preview.h"
+#include "host/run_mode.h"
 #include "host/win32/windows_host_platform.h"
+#include "tests/support/win32/bitmap_file.h"
 
 namespace {
 
@@ -21,40 +26,18 @@ void Pump() {
   }
 }
 
+// The window painted by itself (PrintWindow) over white, saved as a .bmp file.
 bool SaveBmp(const char* path, HWND window, int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom row first, as the file stores it
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  RECT all = {0, 0, width, height};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const BOOL printed = PrintWindow(window, memory, 0);
-  GdiFlush();
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + stride * height;
-  bool ok = false;
-  if (std::FILE* out = std::fopen(path, "wb")) {
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-    std::fwrite(bits, 1, static_cast<size_t>(stride) * height, out);
-    ok = std::fclose(out) == 0;
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok && printed;
+  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length - 1 : 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+  BOOL printed = FALSE;
+  const bool saved = bitmap_file::PaintAndSave(wide, width, height, [&](HDC memory) {
+    RECT all = {0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return PrintWindow(window, memory, 0);
+  }, &printed);
+  return saved && printed;
 }
 
 }  // namespace
@@ -76,10 +59,13 @@ int main(int argc, char** argv) {
                                 40, width, height, nullptr, nullptr, wc.hInstance, nullptr);
   Pump();
 
-  static WindowsHostPlatform platform;
+  HostState state;
+  MusicModule music(WinmmMusicPlatform(), state);
+  MusicModulePlayers players(music);
+  WindowsHostPlatform platform(state, players, [] {});
   const std::string arguments =
       "/p " + std::to_string(static_cast<long long>(reinterpret_cast<INT_PTR>(parent)));
-  BuildPreview(platform, arguments);
+  BuildPreview(platform, state, arguments);
   Pump();
   HWND preview = platform.PreviewHandle();
   if (preview == nullptr) {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "host/host_state.h"
-#include "host/music/file_player.h"
 #include "host/music/music.h"
 #include "host/music/win32/winmm_platform.h"
 
@@ -57,7 +56,8 @@ class RecordingPlatform : public MusicPlatform {
 
 int main() {
   RecordingPlatform platform(WinmmMusicPlatform());
-  SetMusicPlatform(&platform);
+  HostState state;
+  MusicModule music(platform, state);
 
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -68,24 +68,25 @@ int main() {
     std::vector<std::string> extra;
     bool known = true;
 
-    if (word == "file") BgmFile = rest;
-    else if (word == "track") RepeatTrack = static_cast<std::int16_t>(std::stoi(rest));
-    else if (word == "cdopen") CdOpen();
-    else if (word == "cdpoll") CdPoll();
-    else if (word == "cdstop") CdStop();
-    else if (word == "mp3start") Mp3Start();
-    else if (word == "mp3keep") Mp3KeepPlaying();
-    else if (word == "mp3stop") Mp3Stop();
-    else if (word == "mp3playing") extra.push_back(std::string("value ") + (Mp3IsPlaying() ? "1" : "0"));
-    else if (word == "wavstart") WavStart();
-    else if (word == "wavstop") WavStop();
+    if (word == "file") state.BgmFile = rest;
+    else if (word == "track") state.RepeatTrack = static_cast<std::int16_t>(std::stoi(rest));
+    else if (word == "cdopen") music.cd.CdOpen();
+    else if (word == "cdpoll") music.cd.CdPoll();
+    else if (word == "cdstop") music.cd.CdStop();
+    else if (word == "mp3start") music.file.Mp3Start();
+    else if (word == "mp3keep") music.file.Mp3KeepPlaying();
+    else if (word == "mp3stop") music.file.Mp3Stop();
+    else if (word == "mp3playing")
+      extra.push_back(std::string("value ") + (music.file.Mp3IsPlaying() ? "1" : "0"));
+    else if (word == "wavstart") music.file.WavStart();
+    else if (word == "wavstop") music.file.WavStop();
     else if (word == "devices") extra.push_back("value " + std::to_string(platform.waveOutGetNumDevs()));
     else if (word == "log") extra = platform.TakeLines();
     else if (word == "quit") break;
     else known = false;
 
     if (known) {
-      std::printf("ok %d %d\n", static_cast<int>(ApiResult), CdPollActive ? 1 : 0);
+      std::printf("ok %d %d\n", static_cast<int>(state.ApiResult), state.CdPollActive ? 1 : 0);
     } else {
       std::printf("unknown %s\n", word.c_str());
     }

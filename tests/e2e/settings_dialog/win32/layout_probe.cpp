@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 
@@ -98,6 +99,7 @@ void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD) {
 int main() {
   SetProcessDPIAware();  // as the host's manifest declares
   SetTimer(nullptr, 0, kLookEveryMs, Look);
-  ShowSettingsDialogModal(GetModuleHandleW(nullptr));
+  HostState state;  // nothing loaded: the dialog as a first start shows it
+  ShowSettingsDialogModal(GetModuleHandleW(nullptr), state);
   return measured ? 0 : 1;
 }

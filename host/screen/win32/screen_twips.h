@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace forms {
+namespace screen {
 
 std::int32_t PixelsPerInchY();  // the screen's dots per inch vertically, 96 when it cannot be read
 std::int32_t TwipsPerPixelX();
@@ -12,4 +12,4 @@ std::int32_t TwipsPerPixelY();
 std::int32_t ScreenWidthTwips();
 std::int32_t ScreenHeightTwips();
 
-}  // namespace forms
+}  // namespace screen

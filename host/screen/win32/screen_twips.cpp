@@ -1,10 +1,10 @@
-#include "host/win32/screen_twips.h"
+#include "host/screen/win32/screen_twips.h"
 
 #include <windows.h>
 
 #include "host/twips.h"
 
-namespace forms {
+namespace screen {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::int32_t TwipsPerPixelY() { return TwipsPerPixelAt(PixelsPerInch(LOGPIXELSY)
 std::int32_t ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
 std::int32_t ScreenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
 
-}  // namespace forms
+}  // namespace screen

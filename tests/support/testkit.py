@@ -1,0 +1,174 @@
+"""What the end-to-end harnesses share: the failure type and the checks, waiting for a condition,
+running a script's tests, stopping a process by its id, a private Xvfb display and screenshots of
+it.
+
+tests/e2e/harness.py (the Windows programs under Wine) and tests/linux/xsession.py (the native
+program) build on this module and offer its names as their own, so that a test imports only its
+harness."""
+
+import io
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+
+# ---- checks ----
+
+class TestFailure(AssertionError):
+    """A check of a test failed; the message says what was expected and what was seen."""
+
+
+def check(condition, message):
+    """Fails the current test with the message unless the condition holds."""
+    if not condition:
+        raise TestFailure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise TestFailure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def wait_until(condition, timeout=10, what="the condition", *, interval=0.05):
+    """Polls condition() until it returns a true value, which is returned; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---- processes, by their id ----
+
+def pid_alive(pid):
+    """True while the process runs (a zombie that has not been reaped counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(") ")[-1][:1] not in ("Z", "X")
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+def stop_pid(popen_or_pid, grace=3, first_signal=signal.SIGTERM):
+    """Stops one process by its id: first_signal, then SIGKILL after `grace` seconds. For a Popen
+    the exit code is returned (and the process reaped); for a bare pid, None."""
+    if isinstance(popen_or_pid, subprocess.Popen):
+        p = popen_or_pid
+        if p.poll() is None:
+            p.send_signal(first_signal)
+            try:
+                p.wait(grace)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait(grace)
+        return p.returncode
+    pid = popen_or_pid
+    try:
+        os.kill(pid, first_signal)
+    except ProcessLookupError:
+        return None
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline and pid_alive(pid):
+        time.sleep(0.05)
+    if pid_alive(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return None
+
+
+# ---- a private display ----
+
+def free_display_numbers(first, last):
+    """Display numbers from first to last that no X server of this machine holds."""
+    for n in range(first, last + 1):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            yield n
+
+
+def start_xvfb(size, first, last, log_path, args=(), new_session=False):
+    """Starts an Xvfb of size (width, height) at 24 bits on the first free display number from
+    first to last, without TCP and without a reset when its last client leaves (a program that
+    connects while the server resets is refused). Returns (process, ":n") once it serves. A number
+    another server took first, or a server that gives no word within 15 s, is passed over. Stop it with stop_pid(process)."""
+    width, height = size
+    with open(log_path, "ab") as log:
+        for n in free_display_numbers(first, last):
+            read_end, write_end = os.pipe()
+            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{width}x{height}x24",
+                                     "-nolisten", "tcp", "-noreset", "-displayfd", str(write_end),
+                                     *args],
+                                    pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=log, start_new_session=new_session)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as ready:
+                # The number once it serves; nothing when it ended, or gave no word in time.
+                answer = ready.readline() if select.select([ready], [], [], 15)[0] else b""
+            if answer.strip() == str(n).encode():
+                return proc, f":{n}"
+            stop_pid(proc, grace=5, first_signal=signal.SIGKILL)
+    raise TestFailure(f"no free display from :{first} to :{last} for Xvfb")
+
+
+def screenshot(display, window="root", path=None):
+    """The picture of a window of the display ("root": the whole screen) as an RGB image, taken by
+    ImageMagick's import; also saved as a PNG at path when one is given (then its filename)."""
+    from PIL import Image
+    png = subprocess.run(["import", "-display", display, "-window", str(window), "png:-"],
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                         check=True).stdout
+    if path:
+        with open(path, "wb") as f:
+            f.write(png)
+    image = Image.open(io.BytesIO(png)).convert("RGB")
+    if path:
+        image.filename = path
+    return image
+
+
+# ---- running a script's tests ----
+
+def run_tests(namespace, setup=None, after_each=None, on_failure=None):
+    """Runs the functions named test_* of the namespace (a module's globals()) in file order, or
+    only those named on the command line. `setup` runs before each test, `after_each` after it
+    whatever happened, `on_failure` after a failed one (before after_each). Prints one line per test
+    and a summary; exits with 1 when any failed, with 2 when a named test does not exist."""
+    tests = [(name, fn) for name, fn in namespace.items() if name.startswith("test_") and callable(fn)]
+    only = sys.argv[1:]
+    unknown = [name for name in only if name not in dict(tests)]
+    if unknown or not tests:
+        print(f"no such tests: {' '.join(unknown) or '(none defined)'}", flush=True)
+        sys.exit(2)
+    failed = []
+    ran = 0
+    for name, fn in tests:
+        if only and name not in only:
+            continue
+        ran += 1
+        began = time.monotonic()
+        try:
+            if setup:
+                setup()
+            fn()
+            print(f"PASS {name} ({time.monotonic() - began:.1f} s)", flush=True)
+        except Exception as e:  # a failing check or an unexpected error: report and go on
+            failed.append(name)
+            print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {e}", flush=True)
+            if not isinstance(e, TestFailure):
+                traceback.print_exc()
+            if on_failure:
+                on_failure()
+        finally:
+            if after_each:
+                after_each()
+    print(f"{ran - len(failed)} passed, "
+          f"{len(failed)} failed" + (f": {' '.join(failed)}" if failed else ""), flush=True)
+    sys.exit(1 if failed else 0)
