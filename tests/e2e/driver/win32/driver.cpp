@@ -21,6 +21,7 @@
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
+//   monitors                                      {"rect": [l, t, r, b], "primary": bool} each
 //   codepage                                      {"acp": ..., "oemcp": ...} of this process
 //   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
 //                                                 that owns the window (GetProcessHandleCount,
@@ -537,6 +538,15 @@ int print_counts(HWND hwnd) {
 
 bool is_window(HWND hwnd) { return hwnd && IsWindow(hwnd); }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info))
+    emit("{\"rect\": " + rect_json(info.rcMonitor) + ", \"primary\": " +
+         ((info.dwFlags & MONITORINFOF_PRIMARY) ? "true" : "false") + "}");
+  return TRUE;
+}
+
 int need_window(const Args& a, size_t words, const char* usage, HWND* hwnd) {
   if (a.words.size() < words) return fail(2, std::string("usage: ") + usage);
   *hwnd = handle(a.words[0]);
@@ -668,6 +678,10 @@ int run(const std::wstring& cmd, const Args& a) {
          std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ", \"bpp\": " +
          std::to_string(GetDeviceCaps(screen, BITSPIXEL)) + "}");
     ReleaseDC(nullptr, screen);
+    return 0;
+  }
+  if (cmd == L"monitors") {
+    EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
     return 0;
   }
   if (cmd == L"codepage") {
