@@ -76,7 +76,10 @@ def test_one_window_over_both_monitors_shows_the_scene_on_each_and_moves():
         h.check(changed_pixels(a, b) > a.width * a.height // 100,
                 f"monitor {i}: the picture did not move in a second ({second.filename})")
 
-    # A display change (as Windows sends when a monitor comes or goes): laid out again, it goes on.
+    # Moved off its place, then a display change (as Windows sends when a monitor comes or goes):
+    # laid out again, the window covers both monitors once more and goes on.
+    h.driver("place", window["hwnd"], 0, 0, 1024, 768)
+    h.check_equal(h.window_info(window["hwnd"])["rect"], [0, 0, 1024, 768], "window placed")
     h.driver("post", window["hwnd"], WM_DISPLAYCHANGE, 32, (768 << 16) | 1024)
     time.sleep(0.5)
     h.check(prog.running(), "the renderer ended on WM_DISPLAYCHANGE")
