@@ -18,8 +18,8 @@
 struct FrameClock;
 
 struct SceneState {
-  RandomSource random;        // shared by the bank and the star field, in that order
-  OscillatorBank bank;
+  RandomSource random;           // shared by the bank and the star field, in that order
+  OscillatorBank bank;           // every motion and colour
   unsigned int star_list = 0;    // display list of the star field, built by scene_init
   unsigned int sphere_list = 0;  // display list of the sphere mesh the five spheres share
   float level = 1.0f;            // brightness level scaling every light and the sphere colour
