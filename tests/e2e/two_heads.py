@@ -1,7 +1,9 @@
 """A private display with two monitors for the Windows programs, for the several-monitor tests and
-the two-head benchmark: Xephyr with two Xinerama heads side by side (1024x768 at 0,0 and 800x600 at
-1024,0) on a private Xvfb, and a Wine prefix of its own whose X11 driver reads those heads
-(UseXRandR off: Wine's XRandR path sees only one monitor there).
+the two-head benchmark: Xephyr with two Xinerama heads (by default side by side, 1024x768 at 0,0
+and 800x600 at 1024,0) on a private Xvfb, and a Wine prefix of its own whose X11 driver reads those
+heads (UseXRandR off: Wine's XRandR path sees only one monitor there). Wine makes the first head
+its primary monitor at 0,0, so a first head right of or below the second puts that one at negative
+coordinates.
 
 It keeps its own state folder apart from the run's shared environment, so that the shared prefix
 and display are not disturbed. Call use_state_dir() before importing harness; harness then works
@@ -14,7 +16,7 @@ import tempfile
 import time
 import uuid
 
-HEADS = [(0, 0, 1024, 768), (1024, 0, 800, 600)]  # left, top, width, height
+HEADS = [(0, 0, 1024, 768), (1024, 0, 800, 600)]  # left, top, width, height on the X screen
 HOST_SIZE = (2000, 1000)
 
 
@@ -71,8 +73,14 @@ def _import_registry(state, use_xrandr):
     env_up.run_wine(state, ["wineserver", "-w"], 60, "wineserver -w")
 
 
-def up():
-    """Xvfb, Xephyr with the two heads, a fresh prefix that sees them, and a warm Wine process."""
+def monitors_as_wine_sees(heads):
+    """Wine's monitor rectangles [left, top, right, bottom] for the heads: the first at 0,0."""
+    x0, y0 = heads[0][:2]
+    return [[l - x0, t - y0, l - x0 + w, t - y0 + h] for l, t, w, h in heads]
+
+
+def up(heads=HEADS):
+    """Xvfb, Xephyr with the heads, a fresh prefix that sees them, and a warm Wine process."""
     harness, env_up, _ = _modules()
     logs = os.path.join(harness.STATE_DIR, "logs")
     os.makedirs(logs, exist_ok=True)
@@ -86,7 +94,7 @@ def up():
                                 "-noreset"], os.path.join(logs, "xvfb.log"))
     state["xvfb_pid"] = xvfb.pid
     harness.save_state(state)
-    screens = [a for _, _, w, h in HEADS for a in ("-screen", f"{w}x{h}")]
+    screens = [a for l, t, w, h in heads for a in ("-origin", f"{l},{t}", "-screen", f"{w}x{h}")]
     display, xephyr = _start_server(["Xephyr", "+xinerama", *screens, "-nolisten", "tcp",
                                      "-noreset"], os.path.join(logs, "xephyr.log"),
                                     env=dict(os.environ, DISPLAY=host))

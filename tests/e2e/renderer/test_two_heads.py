@@ -1,8 +1,9 @@
-"""The renderer under Wine on two monitors side by side (1024x768 and 800x600, two_heads.py): one
-window "Orvane_VC" over both, each monitor's centre showing the lit, coloured cluster with its own
-stars around it, a picture that moves on both, Escape ending renderer and host; a posted display
-change lays the monitors out again. A display and a Wine prefix of its own, apart from the run's
-shared ones."""
+"""The renderer under Wine on two monitors (1024x768 and 800x600, two_heads.py), side by side or
+with the second left of and lower than the primary (VELMORA_TWO_HEADS=left: negative coordinates):
+one window "Orvane_VC" over both, each monitor's centre showing the lit, coloured cluster with its
+own stars around it, a picture that moves on both, Escape ending renderer and host; a posted
+display change lays the monitors out again. A display and a Wine prefix of its own, apart from the
+run's shared ones."""
 
 import os
 import re
@@ -18,11 +19,18 @@ from scene_picture import centre_stats, changed_pixels, stars_and_black  # noqa:
 
 TITLE, CLASS = "Orvane_VC", "OGLC_Class"
 WM_DISPLAYCHANGE = 0x007E
-VIRTUAL_SCREEN = [0, 0, 1824, 768]
+LAYOUTS = {  # heads on the X screen: left, top, width, height; the first is Wine's primary
+    "side": two_heads.HEADS,
+    "left": [(800, 0, 1024, 768), (0, 100, 800, 600)],
+}
+HEADS = LAYOUTS[os.environ.get("VELMORA_TWO_HEADS", "side")]
+MONITORS = two_heads.monitors_as_wine_sees(HEADS)
+VIRTUAL_SCREEN = [min(m[0] for m in MONITORS), min(m[1] for m in MONITORS),
+                  max(m[2] for m in MONITORS), max(m[3] for m in MONITORS)]
 
 
 def heads_of(screen):
-    return [screen.crop((l, t, l + w, t + h)) for l, t, w, h in two_heads.HEADS]
+    return [screen.crop((l, t, l + w, t + h)) for l, t, w, h in HEADS]
 
 
 def check_scene_on_each_head(screen, what):
@@ -59,8 +67,7 @@ def wait_for_scene(what):
 
 def test_wine_sees_two_monitors():
     monitors = h.driver("monitors")
-    h.check_equal([m["rect"] for m in monitors], [[0, 0, 1024, 768], [1024, 0, 1824, 600]],
-                  "monitors Wine reports")
+    h.check_equal([m["rect"] for m in monitors], MONITORS, "monitors Wine reports")
 
 
 def test_one_window_over_both_monitors_shows_the_scene_on_each_and_moves():
@@ -109,7 +116,7 @@ def test_escape_ends_renderer_and_host():
 
 
 if __name__ == "__main__":
-    two_heads.up()
+    two_heads.up(HEADS)
     try:
         h.run_tests(globals())
     finally:
