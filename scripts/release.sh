@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the release: the two Windows programs (optimised, stripped, no test programs) in a build
 # folder of their own, build/release, and from them dist/Velmora-<version>-win64.zip and
-# dist/Velmora-<version>-setup.exe. Prints each file's size and sha256. Then it shows that the same
-# sources give the same bytes: a copy of the sources at another path is built from scratch and every
-# file must come out with the same sha256.
+# dist/Velmora-<version>-setup.exe; and the native velmora (optimised, no tests) in
+# build/release-linux, and from it dist/velmora_<version>-1_amd64.deb (packaging/linux/make_deb.sh,
+# stripped). Prints each file's size and sha256, and lintian's verdict on the package. Then it shows
+# that the same sources give the same bytes: a copy of the sources at another path is built from
+# scratch and every file must come out with the same sha256.
 #
 #   bash scripts/release.sh            # release and check
 #   bash scripts/release.sh --no-check # release only
@@ -35,12 +37,26 @@ build_release() {
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
 
-# release_files <build folder>: the four files of a release, one a line, programs first.
+# build_release_linux <source folder>: a clean native build of velmora and its Debian package in
+# <source folder>/build/release-linux.
+build_release_linux() {
+  local src=$1 out=$1/build/release-linux
+  rm -rf "$out"
+  mkdir -p "$out"
+  cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+  cmake --build "$out" -j"$jobs" --target velmora_deb >"$out/build.log" 2>&1 ||
+    { cat "$out/build.log"; exit 1; }
+}
+
+# release_files <source folder>: the five files of a release, one a line, programs first.
 release_files() {
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
-  printf '%s\n' "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
-    "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe"
+  local win=$1/build/release linux=$1/build/release-linux version arch
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
+  arch=$(dpkg --print-architecture)
+  printf '%s\n' "$win/bin/Velmora.scr" "$win/bin/Velmora.dll" \
+    "$win/dist/Velmora-$version-win64.zip" "$win/dist/Velmora-$version-setup.exe" \
+    "$linux/dist/velmora_$version-1_$arch.deb"
 }
 
 if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
@@ -48,14 +64,15 @@ if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
 fi
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
-mapfile -t first < <(release_files "$root/build/release")
-scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]}
+build_release_linux "$root"
+mapfile -t first < <(release_files "$root")
+scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} deb=${first[4]}
 mkdir -p dist
-cp "$zip" "$setup" dist/
+cp "$zip" "$setup" "$deb" dist/
 
 echo
 printf '%10s  %-64s  %s\n' bytes sha256 file
-for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")"; do
+for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" "dist/$(basename "$deb")"; do
   printf '%10s  %-64s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)" "${f#"$root"/}"
 done
 programs=$(($(stat -c %s "$scr") + $(stat -c %s "$dll")))
@@ -64,6 +81,12 @@ if ((programs > budget)); then
   echo "release.sh: the programs are over their size budget" >&2
   exit 1
 fi
+
+echo
+echo "lintian dist/$(basename "$deb"):"
+lintian --fail-on error "dist/$(basename "$deb")" 2>/dev/null ||
+  { echo "release.sh: lintian finds errors in the package" >&2; exit 1; }
+echo "(no errors)"
 
 ((check)) || exit 0
 
@@ -75,10 +98,11 @@ git ls-files -z --cached --others --exclude-standard |
 echo
 echo "Checking: the same sources, copied to $copy, built from scratch"
 build_release "$copy"
-mapfile -t second < <(release_files "$copy/build/release")
+build_release_linux "$copy"
+mapfile -t second < <(release_files "$copy")
 same=1
 printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file
-for i in 0 1 2 3; do
+for i in "${!first[@]}"; do
   a=$(sha256sum "${first[$i]}" | cut -d' ' -f1)
   b=$(sha256sum "${second[$i]}" | cut -d' ' -f1)
   mark="same"

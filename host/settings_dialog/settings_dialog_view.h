@@ -6,9 +6,11 @@
 #include <string>
 
 #include "host/settings_dialog/animation.h"
+#include "host/settings_dialog/storable_path.h"
 
 // The open-file chooser's record, as the dialog fills it in (the short record: no fields of later
-// platform versions). Texts in UTF-8 are the dialog's own; paths are in the system code page.
+// platform versions). The chooser works in wide characters: its texts and the chosen file are
+// UTF-8; the folder it opens in is BgmFolder, in the system code page.
 struct OpenFileRecord {
   std::string filter_name;      // UTF-8; the one filter's description
   std::string filter_pattern;   // "*.MP3;*.WAV"
@@ -24,8 +26,11 @@ struct OpenFileRecord {
 
 enum class MousePointer { Default, Hourglass };
 
-class SettingsDialogView : public CaptionAnimation {
+class SettingsDialogView : public CaptionAnimation, public PathSpelling {
  public:
+  // A text a person reads, in the user's language (UTF-8); id from host/texts/text_ids.h.
+  virtual std::string UserText(int id) = 0;
+
   // The window: sizes in twips, primary screen and the window's outer size.
   virtual double ScreenWidthTwips() = 0;
   virtual double ScreenHeightTwips() = 0;
@@ -33,35 +38,37 @@ class SettingsDialogView : public CaptionAnimation {
   virtual double WindowHeightTwips() = 0;
   virtual void MoveWindowTwips(std::int32_t left, std::int32_t top) = 0;
 
-  // The two outlines Sh(0) and Sh(1) of the "BGM" title, panel-relative twips.
-  virtual void ShapePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
-  virtual void MoveShape(int index, std::int32_t left, std::int32_t top) = 0;
+  // The two outlines of the "BGM" title (0 the dark one, 1 the white etch), panel-relative twips.
+  virtual void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
+  virtual void MoveOutline(int index, std::int32_t left, std::int32_t top) = 0;
 
-  // Img_BGM(index) shows the picture of Img_Ra(0) (not selected) or Img_Ra(1) (selected).
+  // The marker of selector `index` shows the picture of a selected or a not-selected selector.
   virtual void ShowSelectorPicture(int index, bool selected) = 0;
 
-  virtual void EnableRepeatBox(bool enabled) = 0;    // BGM_Repeat
-  virtual void EnableFileButton(bool enabled) = 0;   // Cmd_File
+  virtual void EnableRepeatBox(bool enabled) = 0;
+  virtual void EnableFileButton(bool enabled) = 0;
   virtual void SetRepeatText(const std::string& text) = 0;
   virtual std::string RepeatText() = 0;
   virtual void AddRepeatItem(const std::string& text) = 0;
-  virtual void ShowFileName(const std::string& path) = 0;  // lbl_Fname; path in the system code page
+  virtual void ShowFileName(const std::string& path) = 0;  // path in the system code page
 
   // The decimal separator of the user's locale, for the number test of the typed track.
   virtual char DecimalSeparator() = 0;
 
   // GetCursorPos: nonzero on success.
   virtual std::int32_t GetCursorPos(std::int32_t& x, std::int32_t& y) = 0;
-  // The open-file chooser (GetOpenFileNameA) over the record; nonzero when a file was chosen
-  // (record.file then holds it).
+  // The open-file chooser (GetOpenFileNameW) over the record; nonzero when a file was chosen
+  // (record.file then holds it, UTF-8).
   virtual std::int32_t ChooseFile(OpenFileRecord& record) = 0;
+  // A message box over the dialog with an OK button; returns when it is closed.
+  virtual void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) = 0;
   // IniWrite of the settings file operations.
   virtual void IniWrite(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& file) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;  // the application-wide pointer
-  virtual void EnableTimer1(bool enabled) = 0;
-  virtual void ShowBannerFrame(int box, int frame) = 0;    // Pic_m(box) shows frame 1..24
+  virtual void EnableBannerTimer(bool enabled) = 0;
+  virtual void ShowBannerFrame(int box, int frame) = 0;    // banner box 0 or 1 shows frame 1..24
   virtual void ShellOpen(const std::string& address) = 0;  // ShellExecuteA "open", SW_SHOWNORMAL
   virtual void Unload() = 0;  // closes the window: QueryUnload, Unload, then it is destroyed
 };

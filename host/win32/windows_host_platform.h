@@ -1,5 +1,5 @@
 // The host's platform on Windows: the real calls behind HostPlatform, and the two forms it loads,
-// the run-mode window Orvane_S and the preview window Orvane_R.
+// the run-mode window and the preview window.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +23,7 @@ class WindowsHostPlatform final : public HostPlatform {
 
   bool TopLevelWindowExists(const char* title_utf8) override;
   std::int32_t ShowCursor(std::int32_t show) override;
+  std::string UserText(int id) override;
   void MessageBoxOk(const char* text_utf8, const char* caption_utf8) override;
   void CreateFolder(const std::string& path) override;
   bool FileExistsUtf8(const std::string& path_utf8) override;

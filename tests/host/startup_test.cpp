@@ -10,7 +10,7 @@
 #include "fake_host_platform.h"
 #include "host/command_line.h"
 #include "host/host_state.h"
-#include "host/host_texts.h"
+#include "host/texts/text_ids.h"
 #include "host/twips.h"
 #include "tests/support/test_files.h"
 
@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kDialogMark = "\u25A0Velmora\u25A0";
+// The missing-renderer box as the fake platform notes it: its caption, then its text's number.
+const std::string kMissingRendererMessage =
+    "message Velmora: text " + std::to_string(IDS_RENDERER_MISSING);
 
 class MainTest : public ::testing::Test {
  protected:
@@ -83,9 +86,9 @@ TEST_F(MainTest, SwitchTable) {
     EXPECT_EQ(fake_.Has("mkdir C:\\vorel_temp"), c.prepares);
     EXPECT_EQ(fake_.Has("dialog"), c.dialog);
     EXPECT_EQ(fake_.Has("ShowCursor 0"), c.hides_cursor);
-    EXPECT_EQ(fake_.Has("load Orvane_S"), c.runs);
+    EXPECT_EQ(fake_.Has("load run-mode window"), c.runs);
     EXPECT_EQ(Settings().find("Width= 1280") != std::string::npos, c.runs);
-    EXPECT_EQ(fake_.Has("show Orvane_R"), c.preview);
+    EXPECT_EQ(fake_.Has("show preview window"), c.preview);
     if (c.preview) {
       EXPECT_TRUE(fake_.Has("parent 123"));
     }
@@ -93,7 +96,7 @@ TEST_F(MainTest, SwitchTable) {
     if (c.ends) {
       EXPECT_EQ(fake_.log.back(), "end");
     }
-    EXPECT_FALSE(fake_.Has(std::string("message Velmora: ") + velmora::host_text::kRendererMissing));
+    EXPECT_FALSE(fake_.Has(kMissingRendererMessage));
   }
 }
 
@@ -116,11 +119,11 @@ TEST_F(MainTest, AnotherInstanceEndsSilently) {
   fake_.windows = {"Orvane_VC", "Velmora"};
   Run("/s");
   EXPECT_FALSE(fake_.ended);
-  EXPECT_TRUE(fake_.Has("load Orvane_S"));
+  EXPECT_TRUE(fake_.Has("load run-mode window"));
 }
 
 TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
-  const std::string message = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  const std::string message = kMissingRendererMessage;
   for (const char* arguments : {"/s", "/c", "", "/a 1", "s"}) {
     SCOPED_TRACE(std::string("arguments \"") + arguments + "\"");
     fake_ = FakeHostPlatform();
@@ -136,7 +139,7 @@ TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
   fake_.files.clear();
   Run("/p 5");
   EXPECT_FALSE(fake_.Has(message));
-  EXPECT_TRUE(fake_.Has("show Orvane_R"));
+  EXPECT_TRUE(fake_.Has("show preview window"));
 }
 
 // A folder name outside the ANSI code page: its ANSI spelling has stand-ins and names no folder.
@@ -144,14 +147,14 @@ TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
 TEST_F(MainTest, RendererLookedUpByTheFolderFullSpelling) {
   const std::string ansi = "Z:\\???? test dir";
   const std::string full = "Z:\\\u30d9\u30eb\u30e2\u30e9 test dir";
-  const std::string missing = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  const std::string missing = kMissingRendererMessage;
   struct Case {
     const char* arguments;
     std::string renderer;  // the one path that opens
     const char* outcome;
   } cases[] = {
       {"/c", full + "\\Velmora.dll", "dialog"},
-      {"/s", full + "\\Velmora.dll", "load Orvane_S"},
+      {"/s", full + "\\Velmora.dll", "load run-mode window"},
       {"/c", ansi + "\\Velmora.dll", missing.c_str()},
   };
   for (const Case& c : cases) {
@@ -217,7 +220,7 @@ TEST_F(MainTest, RunModeWindowThatCannotBeCreatedEndsTheHost) {
     fake_.run_mode_window_created = false;
     Run(arguments);
     const std::vector<std::string> tail(fake_.log.end() - 2, fake_.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"load Orvane_S", "end"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"load run-mode window", "end"}));
   }
 }
 

@@ -1,4 +1,4 @@
-// The settings dialog's window Orvane_P: creates the controls at their places in twips (turned into
+// The settings dialog's window: creates the controls at their places in twips (turned into
 // pixels with the screen's twips per pixel), implements the dialog's view with the real controls
 // and calls, and turns window messages into calls of the dialog's handlers.
 #include <windows.h>
@@ -6,7 +6,9 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 #include "host/settings_file.h"
+#include "host/texts/text_ids.h"
+#include "host/texts/win32/user_texts.h"
 #include "host/win32/screen_twips.h"
 
 namespace {
@@ -26,26 +30,26 @@ using namespace dialog_controls;
 
 constexpr wchar_t kDialogClass[] = L"Orvane_P";
 constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // a hidden owner keeps it off the taskbar
-constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kTimer1Interval = 100;
+constexpr UINT_PTR kBannerTimer = 1;
+constexpr UINT kBannerTimerInterval = 100;
 constexpr int kClientWidthTwips = 7455;
 constexpr int kClientHeightTwips = 3990;
 constexpr int kBannerFrames = 24;
 
 // Control numbers; the selector arrays keep their index in the last digit.
 enum ControlId : int {
-  kCmdSet = 101,
-  kCmdCan = 102,
-  kCmdFile = 103,
-  kLblCredit = 107,  // lbl(7)
-  kLblRepeat = 114,  // lbl(14)
-  kLblTitle = 115,   // lbl(15)
-  kPicM0 = 110,      // Pic_m(0), Pic_m(1)
-  kImgBgm0 = 120,    // Img_BGM(0..2)
-  kLblBgm0 = 130,    // lbl_BGM(0..2)
-  kBgmRepeat = 140,
-  kLblFname = 150,
-  kPanel = 160,      // GFXFrameX1
+  kSetButton = 101,
+  kCancelButton = 102,
+  kFileButton = 103,
+  kCreditLabel = 107,
+  kRepeatLabel = 114,
+  kTitleLabel = 115,
+  kBannerBox0 = 110,       // the two banner boxes
+  kSelectorMarker0 = 120,  // the three selectors' markers and labels: none, music CD, file
+  kSelectorLabel0 = 130,
+  kRepeatBox = 140,
+  kFileNameLabel = 150,
+  kPanel = 160,
 };
 
 struct Twips {
@@ -53,21 +57,23 @@ struct Twips {
 };
 
 // Where the controls sit, in twips: on the dialog's client area...
-constexpr Twips kGFXFrameX1 = {180, 180, 7155, 2595};
-constexpr Twips kCmd_Set = {2100, 2880, 1575, 495};
-constexpr Twips kCmd_Can = {3780, 2880, 1515, 495};
-constexpr Twips kPic_m[2] = {{180, 2880, 1845, 780}, {5400, 2880, 1845, 780}};
-constexpr Twips kLbl7 = {2160, 3480, 2475, 195};
-// ...and inside the panel GFXFrameX1.
-constexpr Twips kSh0 = {300, 240, 1695, 315};
-constexpr Twips kLbl15 = {300, 300, 1665, 195};
-constexpr Twips kImg_BGM[3] = {{420, 1080, 195, 195}, {420, 780, 195, 195}, {420, 1380, 195, 195}};
-constexpr Twips kLbl_BGM[3] = {{660, 1080, 330, 195}, {660, 780, 645, 195}, {660, 1380, 900, 195}};
-constexpr Twips kBGM_Repeat = {1440, 720, 615, 300};
-constexpr int kBGM_RepeatListTwips = 2400;  // the drop-down list below the closed box
-constexpr Twips kLbl14 = {2100, 780, 990, 195};
-constexpr Twips kCmd_File = {360, 1680, 675, 375};
-constexpr Twips kLbl_Fname = {1080, 1680, 5595, 495};
+constexpr Twips kPanelPlace = {180, 180, 7155, 2595};
+constexpr Twips kSetButtonPlace = {2100, 2880, 1575, 495};
+constexpr Twips kCancelButtonPlace = {3780, 2880, 1515, 495};
+constexpr Twips kBannerBoxPlaces[2] = {{180, 2880, 1845, 780}, {5400, 2880, 1845, 780}};
+constexpr Twips kCreditPlace = {2160, 3480, 2475, 195};
+// ...and inside the panel.
+constexpr Twips kTitleOutlinePlace = {300, 240, 1695, 315};
+constexpr Twips kTitlePlace = {300, 300, 1665, 195};
+constexpr Twips kSelectorMarkerPlaces[3] = {
+    {420, 1080, 195, 195}, {420, 780, 195, 195}, {420, 1380, 195, 195}};
+constexpr Twips kSelectorLabelPlaces[3] = {
+    {660, 1080, 330, 195}, {660, 780, 645, 195}, {660, 1380, 900, 195}};
+constexpr Twips kRepeatBoxPlace = {1440, 720, 615, 300};
+constexpr int kRepeatListTwips = 2400;  // the drop-down list below the closed box
+constexpr Twips kRepeatLabelPlace = {2100, 780, 990, 195};
+constexpr Twips kFileButtonPlace = {360, 1680, 675, 375};
+constexpr Twips kFileNamePlace = {1080, 1680, 5595, 495};
 
 std::wstring Wide(const std::string& s, UINT code_page) {
   if (s.empty()) return std::wstring();
@@ -89,16 +95,38 @@ std::string Narrow(const std::wstring& w, UINT code_page) {
 
 std::wstring Utf16(const char* utf8) { return Wide(utf8, CP_UTF8); }
 
-// The nearest Japanese UI font present: the dialog's own face first.
-std::wstring JapaneseFace() {
-  const std::wstring candidates[] = {Utf16(text::kFontFace), L"MS PGothic", L"MS UI Gothic",
-                                     L"Meiryo UI", L"Yu Gothic UI", L"IPAPGothic", L"IPAGothic",
-                                     L"Noto Sans CJK JP"};
+// The dialog's font in the user's language, as its string table gives it.
+struct DialogFont {
+  std::wstring face;
+  std::vector<std::wstring> fallbacks;  // tried in order when the face is missing
+  double points = 0, combo_points = 0;  // labels and buttons; the track box
+  BYTE charset = DEFAULT_CHARSET;
+};
+
+DialogFont FontOfTable() {
+  DialogFont font;
+  font.face = user_texts::Text(IDS_FONT_FACE);
+  const std::wstring fallbacks = user_texts::Text(IDS_FONT_FALLBACKS);
+  for (size_t at = 0; at <= fallbacks.size();) {
+    const size_t end = std::min(fallbacks.find(L';', at), fallbacks.size());
+    if (end > at) font.fallbacks.push_back(fallbacks.substr(at, end - at));
+    at = end + 1;
+  }
+  font.points = user_texts::Number(IDS_FONT_POINTS) / 100.0;  // stored in hundredths
+  font.combo_points = user_texts::Number(IDS_COMBO_FONT_POINTS) / 100.0;
+  font.charset = static_cast<BYTE>(user_texts::Number(IDS_FONT_CHARSET));
+  return font;
+}
+
+// The first face of the font that is present: the table's own face first.
+std::wstring PresentFace(const DialogFont& font) {
+  std::vector<std::wstring> candidates = {font.face};
+  candidates.insert(candidates.end(), font.fallbacks.begin(), font.fallbacks.end());
   HDC dc = GetDC(nullptr);
   std::wstring found = candidates[0];
   for (const std::wstring& face : candidates) {
     LOGFONTW want = {};
-    want.lfCharSet = SHIFTJIS_CHARSET;
+    want.lfCharSet = font.charset;
     lstrcpynW(want.lfFaceName, face.c_str(), LF_FACESIZE);
     bool present = false;
     EnumFontFamiliesExW(
@@ -117,10 +145,9 @@ std::wstring JapaneseFace() {
   return found;
 }
 
-HFONT JapaneseFont(double points, int dpi_y) {
-  const std::wstring face = JapaneseFace();
+HFONT CreateDialogFont(const DialogFont& font, const std::wstring& face, double points, int dpi_y) {
   return CreateFontW(-static_cast<int>(std::lround(points * dpi_y / 72.0)), 0, 0, 0, FW_NORMAL, FALSE,
-                     FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     FALSE, FALSE, font.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
@@ -162,6 +189,7 @@ class DialogWindow final : public SettingsDialogView {
   void RunModal();
 
   // SettingsDialogView
+  std::string UserText(int id) override { return user_texts::TextUtf8(id); }
   double ScreenWidthTwips() override { return forms::ScreenWidthTwips(); }
   double ScreenHeightTwips() override { return forms::ScreenHeightTwips(); }
   double WindowWidthTwips() override {
@@ -176,38 +204,38 @@ class DialogWindow final : public SettingsDialogView {
     SetWindowPos(window_, nullptr, PixelsX(left), PixelsY(top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  void ShapePosition(int index, std::int32_t& left, std::int32_t& top) override {
+  void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) override {
     left = shape_twips_[index].x;
     top = shape_twips_[index].y;
   }
-  void MoveShape(int index, std::int32_t left, std::int32_t top) override {
+  void MoveOutline(int index, std::int32_t left, std::int32_t top) override {
     shape_twips_[index].x = left;
     shape_twips_[index].y = top;
     SendOutline(index);
   }
   void ShowSelectorPicture(int index, bool selected) override {
-    HWND marker = Control(kImgBgm0 + index);
+    HWND marker = Control(kSelectorMarker0 + index);
     SendMessageW(marker, kSetPicture, 0,
                  reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
     SetWindowTextW(marker, Utf16(selected ? text::kMarkerOn : text::kMarkerOff).c_str());
   }
-  void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kBgmRepeat), enabled); }
-  void EnableFileButton(bool enabled) override { EnableWindow(Control(kCmdFile), enabled); }
+  void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kRepeatBox), enabled); }
+  void EnableFileButton(bool enabled) override { EnableWindow(Control(kFileButton), enabled); }
   void SetRepeatText(const std::string& t) override {
-    SetWindowTextW(Control(kBgmRepeat), Utf16(t.c_str()).c_str());
+    SetWindowTextW(Control(kRepeatBox), Utf16(t.c_str()).c_str());
   }
   std::string RepeatText() override {
-    HWND box = Control(kBgmRepeat);
+    HWND box = Control(kRepeatBox);
     std::wstring t(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
     t.resize(static_cast<size_t>(GetWindowTextW(box, t.data(), static_cast<int>(t.size()))));
     return Narrow(t, CP_UTF8);
   }
   void AddRepeatItem(const std::string& t) override {
-    SendMessageW(Control(kBgmRepeat), CB_ADDSTRING, 0,
+    SendMessageW(Control(kRepeatBox), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Utf16(t.c_str()).c_str()));
   }
   void ShowFileName(const std::string& path) override {
-    SetWindowTextW(Control(kLblFname), Wide(path, CP_ACP).c_str());
+    SetWindowTextW(Control(kFileNameLabel), Wide(path, CP_ACP).c_str());
   }
   char DecimalSeparator() override {
     char separator[8] = {};
@@ -226,6 +254,11 @@ class DialogWindow final : public SettingsDialogView {
     return ok;
   }
   std::int32_t ChooseFile(OpenFileRecord& record) override;
+  void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) override {
+    MessageBoxW(window_, Utf16(text_utf8.c_str()).c_str(), Utf16(caption_utf8.c_str()).c_str(), MB_OK);
+  }
+  std::optional<std::string> InCodePage(const std::string& path_utf8) override;
+  std::optional<std::string> ShortForm(const std::string& path_utf8) override;
   void IniWrite(const std::string& section, const std::string& key, const std::string& value,
                 const std::string& file) override {
     ::IniWrite(section, key, value, file);
@@ -235,16 +268,16 @@ class DialogWindow final : public SettingsDialogView {
                       ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
                       : nullptr);
   }
-  void EnableTimer1(bool enabled) override {
+  void EnableBannerTimer(bool enabled) override {
     if (enabled) {
-      SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+      SetTimer(window_, kBannerTimer, kBannerTimerInterval, nullptr);
     } else {
-      KillTimer(window_, kTimer1);
+      KillTimer(window_, kBannerTimer);
     }
   }
   void ShowBannerFrame(int box, int frame) override {
     if (frame < 1 || frame > kBannerFrames) return;
-    SendMessageW(Control(kPicM0 + box), kSetPicture, 0,
+    SendMessageW(Control(kBannerBox0 + box), kSetPicture, 0,
                  reinterpret_cast<LPARAM>(banner_[frame - 1]));
   }
   void ShellOpen(const std::string& address) override {
@@ -294,7 +327,7 @@ class DialogWindow final : public SettingsDialogView {
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
   HCURSOR hand_ = nullptr;
-  Twips shape_twips_[2] = {kSh0, kSh0};
+  Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
   bool closing_ = false;
   bool done_ = false;
 };
@@ -316,8 +349,10 @@ bool DialogWindow::Create() {
   tpp_y_ = forms::TwipsPerPixelY();
   dpi_y_ = forms::PixelsPerInchY();
 
-  font_ = JapaneseFont(9.75, dpi_y_);
-  combo_font_ = JapaneseFont(9.0, dpi_y_);
+  const DialogFont font = FontOfTable();
+  const std::wstring face = PresentFace(font);
+  font_ = CreateDialogFont(font, face, font.points, dpi_y_);
+  combo_font_ = CreateDialogFont(font, face, font.combo_points, dpi_y_);
   background_ = CreateSolidBrush(kDialogBackground);
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
@@ -377,39 +412,39 @@ HWND DialogWindow::Add(HWND parent, const wchar_t* cls, const std::wstring& capt
 
 void DialogWindow::CreateControls() {
   panel_ = Add(window_, kFramedPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, kPanel,
-               kGFXFrameX1, WS_EX_CONTROLPARENT);
+               kPanelPlace, WS_EX_CONTROLPARENT);
   SendOutline(0);
 
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
-  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, kLbl15);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, kImg_BGM[1]);
-  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, kLbl_BGM[1]);
-  Twips repeat_with_list = kBGM_Repeat;
-  repeat_with_list.h += kBGM_RepeatListTwips;
+  Add(panel_, kLabelClass, user_texts::Text(IDS_MUSIC_TITLE), kLabelCentre, kTitleLabel, kTitlePlace);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
+  Twips repeat_with_list = kRepeatBoxPlace;
+  repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
-                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
+                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, kLbl14);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, kImg_BGM[0]);
-  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, kLbl_BGM[0]);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 2, kImg_BGM[2]);
-  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kLblBgm0 + 2, kLbl_BGM[2]);
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kCmdFile, kCmd_File);
-  Add(panel_, kLabelClass, L"", 0, kLblFname, kLbl_Fname, WS_EX_STATICEDGE);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_REPEAT_TRACK), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kFileButton, kFileButtonPlace);
+  Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
   // On the dialog itself.
-  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kCmdSet, kCmd_Set);
-  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCmdCan, kCmd_Can);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_SET), WS_TABSTOP, kSetButton, kSetButtonPlace);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_CANCEL), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
-    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kPicM0 + i, kPic_m[i]);
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kBannerBox0 + i, kBannerBoxPlaces[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));
   }
-  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kLblCredit, kLbl7);
+  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kCreditLabel, kCreditPlace);
 
-  EnableTimer1(true);  // Timer1 runs from the start
+  EnableBannerTimer(true);  // the banner runs from the start
 }
 
 LRESULT CALLBACK DialogWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -431,19 +466,19 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       const WORD code = HIWORD(wp);
-      if (code == kMouseDown && ((id >= kImgBgm0 && id <= kImgBgm0 + 2) ||
-                                 (id >= kLblBgm0 && id <= kLblBgm0 + 2))) {
+      if (code == kMouseDown && ((id >= kSelectorMarker0 && id <= kSelectorMarker0 + 2) ||
+                                 (id >= kSelectorLabel0 && id <= kSelectorLabel0 + 2))) {
         dialog_.SelectorMouseDown(id % 10);
       } else if (code == kClicked && lp != 0) {
-        if (id == kCmdSet) dialog_.SetClick();
-        else if (id == kCmdCan) dialog_.CancelClick();
-        else if (id == kCmdFile) dialog_.FileButtonClick();
-        else if (id == kPicM0 || id == kPicM0 + 1) dialog_.BannerClick();
+        if (id == kSetButton) dialog_.SetClick();
+        else if (id == kCancelButton) dialog_.CancelClick();
+        else if (id == kFileButton) dialog_.FileButtonClick();
+        else if (id == kBannerBox0 || id == kBannerBox0 + 1) dialog_.BannerClick();
       }
       return 0;
     }
     case WM_TIMER:
-      if (wp == kTimer1) dialog_.Timer1Tick();
+      if (wp == kBannerTimer) dialog_.BannerTick();
       return 0;
     case WM_CLOSE:  // the close box, Alt+F4, the system close command
       Unload();
@@ -476,22 +511,38 @@ void DialogWindow::Unload() {
   DestroyWindow(window_);
 }
 
-std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
-  // The system's chooser takes its texts in the system code page.
-  std::string filter = Narrow(Utf16(record.filter_name.c_str()), CP_ACP);
-  filter += '\0';
-  filter += record.filter_pattern;
-  filter += '\0';
-  filter += '\0';
-  const std::string title = Narrow(Utf16(record.title.c_str()), CP_ACP);
-  std::vector<char> file(record.file.begin(), record.file.end());
-  std::vector<char> file_title(record.file_title.begin(), record.file_title.end());
-  file.push_back('\0');
-  file_title.push_back('\0');
+// The folder the chooser opens in: BgmFolder, which is spelled in the system code page. With no
+// file chosen yet it is the program's own folder, whose name the code page may spell only with
+// stand-ins; the chooser then opens in the folder's real, wide name.
+std::wstring ChooserFolder(const std::string& folder_ansi) {
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (n < program.size()) {
+      program.resize(n);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  program.resize(program.find_last_of(L'\\') == std::wstring::npos ? 0 : program.find_last_of(L'\\'));
+  if (Narrow(program, CP_ACP) == folder_ansi) return program;
+  return Wide(folder_ansi, CP_ACP);
+}
 
-  OPENFILENAMEA ofn = {};
+std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
+  std::wstring filter = Utf16(record.filter_name.c_str());
+  filter += L'\0';
+  filter += Utf16(record.filter_pattern.c_str());
+  filter += L'\0';
+  filter += L'\0';
+  const std::wstring title = Utf16(record.title.c_str());
+  const std::wstring folder = ChooserFolder(record.initial_dir);
+  std::vector<wchar_t> file(record.max_file + 1, L'\0');
+  std::vector<wchar_t> file_title(record.max_file_title + 1, L'\0');
+
+  OPENFILENAMEW ofn = {};
   // The short record, without the fields of later versions, at this platform's size of it.
-  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   ofn.hwndOwner = window_;
   ofn.hInstance = GetModuleHandleW(nullptr);
   ofn.lpstrFilter = filter.c_str();
@@ -500,28 +551,55 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
   ofn.nMaxFile = record.max_file;
   ofn.lpstrFileTitle = file_title.data();
   ofn.nMaxFileTitle = record.max_file_title;
-  ofn.lpstrInitialDir = record.initial_dir.c_str();
+  ofn.lpstrInitialDir = folder.c_str();
   ofn.lpstrTitle = title.c_str();
   ofn.Flags = record.flags;
 
-  const BOOL chosen = ::GetOpenFileNameA(&ofn);
+  const BOOL chosen = ::GetOpenFileNameW(&ofn);
   if (chosen) {
-    record.file.assign(file.data(), record.max_file);
-    record.file_title.assign(file_title.data(), record.max_file_title);
+    record.file = Narrow(file.data(), CP_UTF8);
+    record.file_title = Narrow(file_title.data(), CP_UTF8);
   }
   return chosen;
 }
 
+std::optional<std::string> DialogWindow::InCodePage(const std::string& path_utf8) {
+  const std::wstring wide = Utf16(path_utf8.c_str());
+  if (wide.empty()) return std::string();
+  if (GetACP() == CP_UTF8) return path_utf8;  // spells everything (and takes neither flag below)
+  // No nearest-looking stand-in, and a note of every character the code page lacks.
+  BOOL lacks = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                    static_cast<int>(wide.size()), nullptr, 0, nullptr, &lacks);
+  if (n <= 0 || lacks) return std::nullopt;
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      ansi.data(), n, nullptr, &lacks);
+  if (lacks) return std::nullopt;
+  return ansi;
+}
+
+std::optional<std::string> DialogWindow::ShortForm(const std::string& path_utf8) {
+  const std::wstring wide = Utf16(path_utf8.c_str());
+  const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring short_form(needed, L'\0');
+  const DWORD n = GetShortPathNameW(wide.c_str(), short_form.data(), needed);
+  if (n == 0 || n >= needed) return std::nullopt;
+  short_form.resize(n);
+  return Narrow(short_form, CP_UTF8);
+}
+
 void DialogWindow::FitRepeatBox() {
-  // The closed box is kBGM_Repeat.h high (the height it was created with includes the list);
+  // The closed box is kRepeatBoxPlace.h high (the height it was created with includes the list);
   // its field follows the item height. Measured once the window has its final layout.
-  HWND repeat = Control(kBgmRepeat);
+  HWND repeat = Control(kRepeatBox);
   auto height = [repeat] {
     RECT r;
     ::GetWindowRect(repeat, &r);
     return static_cast<int>(r.bottom - r.top);
   };
-  const int wanted = PixelsY(kBGM_Repeat.h);
+  const int wanted = PixelsY(kRepeatBoxPlace.h);
   const LRESULT first = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) +
                         (wanted - height());
   for (LRESULT item = first; item > 0 && item > first - 6 && height() != wanted; --item) {

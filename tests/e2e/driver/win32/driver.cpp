@@ -24,7 +24,8 @@
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
 //   monitors                                      {"rect": [l, t, r, b], "primary": bool} each
 //   displaymode W H                               {"result": n} of ChangeDisplaySettings to WxH
-//   codepage                                      {"acp": ..., "oemcp": ...} of this process
+//   codepage                                      {"acp", "oemcp", "ui_language", "user_lcid"}
+//                                                 of this process
 //   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
 //                                                 that owns the window (GetProcessHandleCount,
 //                                                 GetGuiResources; where those are not
@@ -704,7 +705,9 @@ int run(const std::wstring& cmd, const Args& a) {
     return 0;
   }
   if (cmd == L"codepage") {
-    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) + "}");
+    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
+         ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
+         ", \"user_lcid\": " + std::to_string(GetUserDefaultLCID()) + "}");
     return 0;
   }
   if (cmd == L"counts") {
