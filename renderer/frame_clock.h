@@ -14,7 +14,7 @@ struct FrameClock {
 };
 
 // ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept; 0 for a
-// frequency of 0 (the Windows shell then counts the system's milliseconds with a frequency of 1000).
+// frequency of 0 (the Windows shell then counts the system's milliseconds, frequency 1000).
 std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency);
 
 // The clock reading of frame `frame` (1 for the first) at a fixed frame rate: the whole

@@ -34,9 +34,10 @@ void light_colours(const OscillatorBank& bank, int f, float ambient_k, float dif
                    float specular[4]) {
   const int base = 20 + 5 * f;
   for (int ch = 0; ch < 3; ++ch) {
-    ambient[ch] = static_cast<float>(osc_wave(bank, base + ch, 30, 0.9f, 0.1f) * ambient_k * level);
-    diffuse[ch] = static_cast<float>(osc_wave(bank, base + ch, 30, 0.9f, 0.1f) * diffuse_k * level);
-    specular[ch] = static_cast<float>(osc_wave(bank, base + ch, 30, 0.9f, 0.1f) * specular_k * level);
+    const int i = base + ch;
+    ambient[ch] = static_cast<float>(osc_wave(bank, i, 30, 0.9f, 0.1f) * ambient_k * level);
+    diffuse[ch] = static_cast<float>(osc_wave(bank, i, 30, 0.9f, 0.1f) * diffuse_k * level);
+    specular[ch] = static_cast<float>(osc_wave(bank, i, 30, 0.9f, 0.1f) * specular_k * level);
   }
   ambient[3] = diffuse[3] = specular[3] = 1.0f;
 }
@@ -163,8 +164,9 @@ void scene_draw(const SceneState& scene, const SceneView& view, bool only_view) 
   }
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(130, static_cast<double>(view.shape_width) / static_cast<double>(view.shape_height),
-                 0.1, 4);
+  const double aspect =
+      static_cast<double>(view.shape_width) / static_cast<double>(view.shape_height);
+  gluPerspective(130, aspect, 0.1, 4);
   glMatrixMode(GL_MODELVIEW);
   glNormal3fv(scene.frame_normal);
   draw_scene_contents(scene);

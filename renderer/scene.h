@@ -1,7 +1,7 @@
 // The scene: its state, the views a shell draws it into, and the calls the frame step makes. The
 // scene calls OpenGL directly and knows nothing of windows; the shell hands it the clock (through
-// frame_step, frame_clock.h) and the views. All of its state is in SceneState, which the shell owns;
-// a fresh SceneState is the state at program start.
+// frame_step, frame_clock.h) and the views. All of its state is in SceneState, which the shell
+// owns; a fresh SceneState is the state at program start.
 //
 // A shell's whole use of it:
 //   SceneState scene;  FrameClock clock;
@@ -18,8 +18,8 @@
 struct FrameClock;
 
 struct SceneState {
-  RandomSource random;        // shared by the bank and the star field, in that order
-  OscillatorBank bank;
+  RandomSource random;           // shared by the bank and the star field, in that order
+  OscillatorBank bank;           // every motion and colour
   unsigned int star_list = 0;    // display list of the star field, built by scene_init
   unsigned int sphere_list = 0;  // display list of the sphere mesh the five spheres share
   float level = 1.0f;            // brightness level scaling every light and the sphere colour

@@ -22,8 +22,10 @@ packages=(
   # run and test under Wine on a virtual display
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
   libx11-dev libxfixes-dev
-  # the native X11 program (GLX) and its tests under the real screensaver framework
-  libgl-dev libglx-dev xscreensaver groff-base
+  # the native X11 program (GLX, Xinerama heads) and its tests under the real screensaver framework
+  libgl-dev libglx-dev libxinerama-dev xscreensaver groff-base
+  # several monitors: two heads side by side on a private display
+  xserver-xephyr
   locales fonts-ipafont-gothic python3 python3-pil
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

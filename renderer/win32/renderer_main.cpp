@@ -1,5 +1,6 @@
-// The renderer's Windows shell: one borderless window with an OpenGL context, and a busy loop that
-// handles messages first and draws a frame whenever the queue is empty. Escape ends it.
+// The renderer's Windows shell: one borderless window with an OpenGL context over every monitor,
+// and a busy loop that handles messages first and draws a frame whenever the queue is empty. Each
+// monitor shows the whole scene in its own rectangle of the window. Escape ends it.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -7,10 +8,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "common/profile_file.h"
 #include "common/settings_names.h"
 #include "renderer/frame_clock.h"
+#include "renderer/monitor_layout.h"
 #include "renderer/scene.h"
 
 namespace {
@@ -22,29 +25,36 @@ constexpr UINT kTimerPeriodMs = 500;
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 768;
 
-std::int32_t screen_width = 0;
-std::int32_t screen_height = 0;
-std::uint8_t screen_bpp = 0;
-HGLRC gl_context = nullptr;
-HWND main_window = nullptr;
-std::int64_t perf_frequency = 0;
-std::int64_t perf_start = 0;
-bool tick_clock = false;  // the counter reported a frequency of 0: count the system's milliseconds
-FrameClock clock;
-SceneState scene;
-SceneView view;
+// The performance counter, or the system's milliseconds where the counter reports no frequency.
+struct CounterClock {
+  std::int64_t frequency = 0;
+  std::int64_t start = 0;
+  bool ticks = false;
+};
 
-PIXELFORMATDESCRIPTOR pixel_format = {
-    40, 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA,
-    0,                    // cColorBits: the desktop's depth, on first use
-    0, 0, 0, 0, 0, 0,     // red, green, blue sizes and shifts
-    0, 0,                 // alpha
-    0, 0, 0, 0, 0,        // accumulation
-    0,                    // cDepthBits: the desktop's depth, on first use
-    0, 0,                 // stencil, auxiliary buffers
-    PFD_MAIN_PLANE, 0, 0, 0, 0};
+// Everything the shell keeps, owned by WinMain and reached by the window procedure.
+struct Shell {
+  std::int32_t screen_width = 0;  // the settings' Width, 1024 when absent or 0
+  std::int32_t screen_height = 0;
+  std::uint8_t screen_bpp = 0;
+  PIXELFORMATDESCRIPTOR pixel_format = {
+      40, 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA,
+      0,                    // cColorBits: the desktop's depth, on first use
+      0, 0, 0, 0, 0, 0,     // red, green, blue sizes and shifts
+      0, 0,                 // alpha
+      0, 0, 0, 0, 0,        // accumulation
+      0,                    // cDepthBits: the desktop's depth, on first use
+      0, 0,                 // stencil, auxiliary buffers
+      PFD_MAIN_PLANE, 0, 0, 0, 0};
+  bool pixel_format_filled = false;
+  HGLRC gl_context = nullptr;
+  HWND window = nullptr;
+  CounterClock counter;
+  FrameClock clock;
+  SceneState scene;
+  std::vector<SceneView> views;  // one per monitor; a single one follows the client size
+};
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor record is 40 bytes");
-bool pixel_format_filled = false;
 
 #ifdef __GNUC__
 __attribute__((format(printf, 1, 2)))
@@ -59,70 +69,112 @@ void debug_printf(const char* format, ...) {
   OutputDebugStringA(buffer);
 }
 
-void read_screen_settings() {
-  screen_width = profile_read_int(velmora::kSettingsFile, velmora::kSettingsSection,
-                                  velmora::kKeyWidth, kDefaultWidth);
-  if (screen_width == 0) screen_width = kDefaultWidth;
-  screen_height = profile_read_int(velmora::kSettingsFile, velmora::kSettingsSection,
-                                   velmora::kKeyHeight, kDefaultHeight);
-  if (screen_height == 0) screen_height = kDefaultHeight;
+void read_screen_settings(Shell& shell) {
+  shell.screen_width = profile_read_int(velmora::kSettingsFile, velmora::kSettingsSection,
+                                        velmora::kKeyWidth, kDefaultWidth);
+  if (shell.screen_width == 0) shell.screen_width = kDefaultWidth;
+  shell.screen_height = profile_read_int(velmora::kSettingsFile, velmora::kSettingsSection,
+                                         velmora::kKeyHeight, kDefaultHeight);
+  if (shell.screen_height == 0) shell.screen_height = kDefaultHeight;
   HDC screen = GetDC(nullptr);
-  screen_bpp = static_cast<std::uint8_t>(GetDeviceCaps(screen, BITSPIXEL));
+  shell.screen_bpp = static_cast<std::uint8_t>(GetDeviceCaps(screen, BITSPIXEL));
   ReleaseDC(nullptr, screen);
   ShowCursor(FALSE);
 }
 
-void select_pixel_format(HDC dc) {
-  if (!pixel_format_filled) {
-    pixel_format.cColorBits = screen_bpp;
-    pixel_format.cDepthBits = screen_bpp;
-    pixel_format_filled = true;  // every other size, shift and mask is 0 in the record
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info)) {
+    const RECT& r = info.rcMonitor;
+    reinterpret_cast<std::vector<ScreenRect>*>(list)->push_back(
+        {r.left, r.top, r.right - r.left, r.bottom - r.top});
   }
-  int index = ChoosePixelFormat(dc, &pixel_format);
-  debug_printf("PixelFormat Selected: %d\nBPP: %d\n", index, GetDeviceCaps(dc, BITSPIXEL));
-  SetPixelFormat(dc, index, &pixel_format);
+  return TRUE;
 }
 
-std::int64_t read_counter() {
-  if (tick_clock) return static_cast<std::int64_t>(GetTickCount64());
+// Every monitor the system reports, in its order.
+std::vector<ScreenRect> system_monitors() {
+  std::vector<ScreenRect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+void select_pixel_format(Shell& shell, HDC dc) {
+  if (!shell.pixel_format_filled) {
+    shell.pixel_format.cColorBits = shell.screen_bpp;
+    shell.pixel_format.cDepthBits = shell.screen_bpp;
+    shell.pixel_format_filled = true;  // every other size, shift and mask is 0 in the record
+  }
+  int index = ChoosePixelFormat(dc, &shell.pixel_format);
+  debug_printf("PixelFormat Selected: %d\nBPP: %d\n", index, GetDeviceCaps(dc, BITSPIXEL));
+  SetPixelFormat(dc, index, &shell.pixel_format);
+}
+
+std::int64_t read_counter(const CounterClock& counter) {
+  if (counter.ticks) return static_cast<std::int64_t>(GetTickCount64());
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return now.QuadPart;
 }
 
-void start_clock() {
+void start_clock(CounterClock& counter) {
   LARGE_INTEGER frequency;
   frequency.QuadPart = 0;
   QueryPerformanceFrequency(&frequency);
-  perf_frequency = frequency.QuadPart;
-  if (perf_frequency == 0) {
-    tick_clock = true;
-    perf_frequency = 1000;
+  counter.frequency = frequency.QuadPart;
+  if (counter.frequency == 0) {
+    counter.ticks = true;
+    counter.frequency = 1000;
   }
-  perf_start = read_counter();
+  counter.start = read_counter(counter);
+}
+
+// The monitors have changed: the window moves over the new ones and the views follow. With one
+// monitor left the window covers that monitor.
+void lay_out_again(Shell& shell) {
+  const std::vector<ScreenRect> monitors = system_monitors();
+  const ScreenRect single = monitors.size() == 1
+                                ? monitors[0]
+                                : ScreenRect{0, 0, shell.screen_width, shell.screen_height};
+  const MonitorLayout layout = lay_out_monitors(monitors, single);
+  shell.views = layout.views;
+  SetWindowPos(shell.window, nullptr, layout.window.left, layout.window.top, layout.window.width,
+               layout.window.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  Shell* shell = reinterpret_cast<Shell*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!shell) return DefWindowProcA(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_CREATE: {
       HDC dc = GetDC(hwnd);
-      select_pixel_format(dc);
-      gl_context = wglCreateContext(dc);
-      wglMakeCurrent(dc, gl_context);
+      select_pixel_format(*shell, dc);
+      shell->gl_context = wglCreateContext(dc);
+      wglMakeCurrent(dc, shell->gl_context);
       ReleaseDC(hwnd, dc);
       return 0;
     }
     case WM_DESTROY: {
-      scene_shutdown(scene);
+      scene_shutdown(shell->scene);
       HDC dc = GetDC(hwnd);
       wglMakeCurrent(dc, nullptr);
-      wglDeleteContext(gl_context);
+      wglDeleteContext(shell->gl_context);
       ReleaseDC(hwnd, dc);
       PostQuitMessage(0);
       return 0;
     }
     case WM_SIZE:
-      view = resized_view(view, LOWORD(lparam), HIWORD(lparam));
+      // One monitor: the picture follows the client size. Several: each stays on its monitor.
+      if (shell->views.size() == 1)
+        shell->views[0] = resized_view(shell->views[0], LOWORD(lparam), HIWORD(lparam));
+      return 0;
+    case WM_DISPLAYCHANGE:
+      lay_out_again(*shell);
       return 0;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {
@@ -138,7 +190,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }
 
 // Messages first; a frame whenever the queue is empty. Returns the WM_QUIT exit code.
-int run_message_loop() {
+int run_message_loop(Shell& shell) {
   MSG msg = {};
   PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
   while (msg.message != WM_QUIT) {
@@ -147,12 +199,14 @@ int run_message_loop() {
       DispatchMessageA(&msg);
       continue;
     }
-    const std::uint32_t elapsed_ms = elapsed_ms_since(read_counter(), perf_start, perf_frequency);
-    HDC dc = GetDC(main_window);
-    bool go_on = frame_step(clock, scene, elapsed_ms, &view, 1);
+    const std::uint32_t elapsed_ms =
+        elapsed_ms_since(read_counter(shell.counter), shell.counter.start, shell.counter.frequency);
+    HDC dc = GetDC(shell.window);
+    bool go_on = frame_step(shell.clock, shell.scene, elapsed_ms, shell.views.data(),
+                            static_cast<int>(shell.views.size()));
     if (go_on) SwapBuffers(dc);
-    ReleaseDC(main_window, dc);
-    if (!go_on) DestroyWindow(main_window);
+    ReleaseDC(shell.window, dc);
+    if (!go_on) DestroyWindow(shell.window);
   }
   return static_cast<int>(msg.wParam);
 }
@@ -160,8 +214,11 @@ int run_message_loop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  read_screen_settings();
-  view = whole_window_view(screen_width, screen_height);
+  Shell shell;
+  read_screen_settings(shell);
+  const MonitorLayout layout =
+      lay_out_monitors(system_monitors(), {0, 0, shell.screen_width, shell.screen_height});
+  shell.views = layout.views;
 
   WNDCLASSA window_class = {};
   window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -171,15 +228,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window_class.lpszClassName = kWindowClass;
   if (!RegisterClassA(&window_class)) return 0;
 
-  main_window = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, 0, 0, screen_width,
-                                screen_height, nullptr, nullptr, instance, nullptr);
-  if (!main_window) return 0;
-  ShowWindow(main_window, SW_SHOW);
-  UpdateWindow(main_window);
+  shell.window = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, layout.window.left,
+                                 layout.window.top, layout.window.width, layout.window.height,
+                                 nullptr, nullptr, instance, &shell);
+  if (!shell.window) return 0;
+  ShowWindow(shell.window, SW_SHOW);
+  UpdateWindow(shell.window);
 
-  start_clock();
-  view = whole_window_view(view.width, view.height);  // the projection of the shown size
-  if (!scene_init(scene)) return 0;
-  SetTimer(main_window, kTimerId, kTimerPeriodMs, nullptr);
-  return run_message_loop();
+  start_clock(shell.counter);
+  // The projection takes the shape the window was shown with; the views of several monitors
+  // already have their own.
+  if (shell.views.size() == 1) {
+    const SceneView shown = shell.views[0];
+    shell.views[0] = whole_window_view(shown.width, shown.height);
+  }
+  if (!scene_init(shell.scene)) return 0;
+  SetTimer(shell.window, kTimerId, kTimerPeriodMs, nullptr);
+  return run_message_loop(shell);
 }

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "renderer/frame_clock.h"
+#include "renderer/monitor_layout.h"
 #include "renderer/scene.h"
 #include "renderer/x11/fps_readout.h"
 #include "renderer/x11/options.h"
@@ -95,6 +97,7 @@ struct Target {
   bool double_buffered = true;
   XVisualInfo* visual = nullptr;
   Atom delete_message = 0;
+  bool whole_root = false;  // the root window itself, which may span several heads
 };
 
 XVisualInfo* choose_own_visual(Display* display) {
@@ -236,6 +239,22 @@ void follow_window_size(Framing& framing, int width, int height) {
   if (framing.views.size() == 1) framing.views[0] = resized_view(framing.views[0], width, height);
 }
 
+// The heads a root window of width x height spans (Xinerama), one view each; empty with fewer
+// than two heads, where the one view covers the window.
+std::vector<SceneView> head_views(Display* display, int width, int height) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display))
+    return {};
+  int count = 0;
+  XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+  std::vector<ScreenRect> heads;
+  for (int i = 0; i < count; ++i)
+    heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+  if (screens) XFree(screens);
+  if (heads.size() < 2) return {};
+  return monitor_views({0, 0, width, height}, heads);
+}
+
 // Events of the own window. Returns false once it should close.
 bool handle_own_window_events(Display* display, const Target& target, Framing& framing) {
   bool keep = true;
@@ -324,6 +343,10 @@ int run(Display* display, const Options& options, Target& target) {
   framing.width = width;
   framing.height = height;
   framing.views.push_back(whole_window_view(width, height));
+  if (target.whole_root) {
+    std::vector<SceneView> heads = head_views(display, width, height);
+    if (!heads.empty()) framing.views = heads;
+  }
 
   const double fixed_rate = env_number("VELMORA_FRAME_RATE");
   const double last_frame = env_number("VELMORA_LAST_FRAME");
@@ -417,6 +440,7 @@ int main(int argc, char** argv) {
       std::uint32_t id = 0;
       const char* named = std::getenv("XSCREENSAVER_WINDOW");
       window = named && parse_window_id(named, id) && id != 0 ? id : DefaultRootWindow(display);
+      target.whole_root = window == DefaultRootWindow(display);
     }
     ready = use_foreign_window(display, window, target, problem);
     if (!ready) {

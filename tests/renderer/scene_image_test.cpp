@@ -110,7 +110,8 @@ int channels_off(const std::vector<std::uint8_t>& both, const std::vector<std::u
   for (int y = 0; y < view.height; ++y)
     for (int x = 0; x < view.width; ++x)
       for (int c = 0; c < 3; ++c) {
-        const int a = both[((static_cast<std::size_t>(view.y + y) * kBothWidth) + view.x + x) * 4 + c];
+        const std::size_t row = static_cast<std::size_t>(view.y + y) * kBothWidth;
+        const int a = both[(row + view.x + x) * 4 + c];
         const int b = alone[(static_cast<std::size_t>(y) * view.width + x) * 4 + c];
         count += std::abs(a - b) > tolerance;
       }

@@ -58,7 +58,8 @@ TEST_F(SceneState, LightsArePlacedWithThePreviousFramesCamera) {
   ASSERT_TRUE(frame_at(16));
   for (int f = 0; f < 8; ++f) {
     SCOPED_TRACE(f);
-    EXPECT_LT(distance(light_position(f), light_in_scene(oscillators(), f)), 1e-4);  // identity model-view
+    // The identity model-view.
+    EXPECT_LT(distance(light_position(f), light_in_scene(oscillators(), f)), 1e-4);
   }
   const Mat4 camera1 = modelview();
 

@@ -4,44 +4,10 @@ around the middle, stars on black away from it, and a picture that moves from se
 import time
 
 import harness as h
+from scene_picture import centre_stats, changed_pixels, stars_and_black
 
 TITLE = "Orvane_VC"
 W, H = 1024, 768
-
-
-def brightest(p):
-    return max(p)
-
-
-def centre_stats(image):
-    """Mean brightness, lit share and coloured share of the box around the middle."""
-    px = image.load()
-    n = total = lit = coloured = 0
-    for y in range(H // 2 - 80, H // 2 + 80, 2):
-        for x in range(W // 2 - 80, W // 2 + 80, 2):
-            p = px[x, y]
-            n += 1
-            total += max(p)
-            lit += max(p) > 20
-            coloured += max(p) - min(p) > 6
-    return total / n, lit / n, coloured / n
-
-
-def stars_and_black(image):
-    """Bright local maxima and the black share outside the middle half of the window."""
-    px = image.load()
-    stars = black = n = 0
-    for y in range(1, H - 1):
-        for x in range(1, W - 1):
-            if abs(x - W // 2) < W // 4 and abs(y - H // 2) < H // 4:
-                continue
-            n += 1
-            v = brightest(px[x, y])
-            black += v == 0
-            if v > 40 and all(v >= brightest(px[a, b])
-                              for a, b in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))):
-                stars += 1
-    return stars, black / n
 
 
 def test_the_window_shows_stars_around_the_lit_cluster_and_moves():
@@ -62,8 +28,7 @@ def test_the_window_shows_stars_around_the_lit_cluster_and_moves():
 
     time.sleep(1.0)
     second = h.screenshot().crop((0, 0, W, H))
-    a, b = shown.tobytes(), second.tobytes()
-    differing = sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+    differing = changed_pixels(shown, second)
     h.check(differing > W * H // 100, f"{differing} pixels changed in a second")
 
     h.driver("key", window["hwnd"], "ESCAPE")

@@ -17,10 +17,13 @@
 //   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key
 //   close HWND | sysclose HWND                    post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE
 //   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
+//   place HWND X Y W H                            SetWindowPos: move and size the window
 //   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
+//   monitors                                      {"rect": [l, t, r, b], "primary": bool} each
+//   displaymode W H                               {"result": n} of ChangeDisplaySettings to WxH
 //   codepage                                      {"acp", "oemcp", "ui_language", "user_lcid"}
 //                                                 of this process
 //   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
@@ -506,6 +509,15 @@ int print_counts(HWND hwnd) {
 
 bool is_window(HWND hwnd) { return hwnd && IsWindow(hwnd); }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info))
+    emit("{\"rect\": " + rect_json(info.rcMonitor) + ", \"primary\": " +
+         ((info.dwFlags & MONITORINFOF_PRIMARY) ? "true" : "false") + "}");
+  return TRUE;
+}
+
 int need_window(const Args& a, size_t words, const char* usage, HWND* hwnd) {
   if (a.words.size() < words) return fail(2, std::string("usage: ") + usage);
   *hwnd = handle(a.words[0]);
@@ -611,6 +623,13 @@ int run(const std::wstring& cmd, const Args& a) {
                               : PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     return ok ? 0 : fail(1, "PostMessage failed");
   }
+  if (cmd == L"place") {
+    if ((bad = need_window(a, 5, "place HWND X Y W H", &hwnd))) return bad;
+    const BOOL ok = SetWindowPos(hwnd, nullptr, number(a.words[1]), number(a.words[2]),
+                                 number(a.words[3]), number(a.words[4]),
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return ok ? 0 : fail(1, "SetWindowPos failed");
+  }
   if (cmd == L"post" || cmd == L"send") {
     if ((bad = need_window(a, 4, "post|send HWND MSG WPARAM LPARAM", &hwnd))) return bad;
     UINT msg = static_cast<UINT>(number(a.words[1]));
@@ -637,6 +656,20 @@ int run(const std::wstring& cmd, const Args& a) {
          std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ", \"bpp\": " +
          std::to_string(GetDeviceCaps(screen, BITSPIXEL)) + "}");
     ReleaseDC(nullptr, screen);
+    return 0;
+  }
+  if (cmd == L"monitors") {
+    EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+    return 0;
+  }
+  if (cmd == L"displaymode") {
+    if (a.words.size() < 2) return fail(2, "usage: displaymode W H");
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(number(a.words[0]));
+    mode.dmPelsHeight = static_cast<DWORD>(number(a.words[1]));
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    emit("{\"result\": " + std::to_string(ChangeDisplaySettingsA(&mode, 0)) + "}");
     return 0;
   }
   if (cmd == L"codepage") {
