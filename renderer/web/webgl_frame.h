@@ -1,0 +1,37 @@
+// Draws the layer's frames with WebGL2: a shader pair that does what OpenGL 1.x does with fixed
+// functions for the scene (lighting per vertex with light-model ambient, colour material, diffuse,
+// specular for an infinite viewer, spot cut-off and exponent, attenuation; smooth points lit where
+// the rasteriser of the GL path lights them), and one vertex buffer per display list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "renderer/web/gl_layer.h"
+#include "renderer/web/webgl_calls.h"
+
+struct WebGlRenderer {
+  WebGl2Calls gl{};
+  GLuint program = 0;
+  GLuint vertex_array = 0;
+  struct Mesh {
+    GLuint buffer = 0;
+    std::uint32_t version = 0;  // of the list it holds; 0 for none yet
+  };
+  std::vector<Mesh> meshes;  // by list name - 1
+  struct Uniforms {
+    GLint modelview, projection, normal_matrix, lighting, point_size, point_radius, points;
+    GLint light_enabled, light_ambient, light_diffuse, light_specular, light_position;
+    GLint spot_direction, spot_exponent, spot_cos_cutoff, attenuation;
+    GLint model_ambient, colour_material, material_ambient, material_diffuse, material_specular;
+    GLint material_emission, shininess;
+  } u{};
+};
+
+// Compiles and links the shaders; false with the compiler's words in `log` when that fails.
+bool webgl_renderer_init(WebGlRenderer& renderer, const WebGl2Calls& calls, std::string& log);
+
+// Draws `frame` into the current framebuffer, with the viewport and display lists of `state`.
+void webgl_draw_frame(WebGlRenderer& renderer, const gl_layer::State& state,
+                      const gl_layer::Frame& frame);
