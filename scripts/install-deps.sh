@@ -20,6 +20,8 @@ packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
   # release: the installer
   nsis
+  # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader)
+  emscripten chromium
 )
 
 missing=()

@@ -34,12 +34,15 @@ uniform vec4 u_material_diffuse;
 uniform vec4 u_material_specular;
 uniform vec4 u_material_emission;
 uniform float u_shininess;
+uniform vec4 u_viewport;
 out vec4 v_colour;
+flat out vec2 v_point_centre;  // in window coordinates
 
 void main() {
   vec4 eye = u_modelview * vec4(a_position, 1.0);
   gl_Position = u_projection * eye;
   gl_PointSize = u_point_size;
+  v_point_centre = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * u_viewport.zw + u_viewport.xy;
   if (u_lighting == 0) {
     v_colour = a_colour;
     return;
@@ -81,7 +84,8 @@ void main() {
 )";
 
 // A smooth point is drawn as a larger square and keeps only the pixels whose centres lie within
-// u_point_radius of the point's centre.
+// u_point_radius of the point's centre, measured in window coordinates rather than through the
+// rasteriser's sprite coordinates, whose precision differs from one rasteriser to another.
 const char* const kFragmentShader = R"(#version 300 es
 precision highp float;
 precision highp int;
@@ -89,11 +93,12 @@ uniform int u_points;  // 1 for smooth points
 uniform float u_point_size;
 uniform float u_point_radius;
 in vec4 v_colour;
+flat in vec2 v_point_centre;
 out vec4 colour;
 
 void main() {
   if (u_points == 1) {
-    vec2 offset = (gl_PointCoord - 0.5) * u_point_size;
+    vec2 offset = gl_FragCoord.xy - v_point_centre;
     if (dot(offset, offset) >= u_point_radius * u_point_radius) discard;
   }
   colour = v_colour;
@@ -256,7 +261,7 @@ bool webgl_renderer_init(WebGlRenderer& r, const WebGl2Calls& calls, std::string
          at("u_light_position"), at("u_spot_direction"), at("u_spot_exponent"),
          at("u_spot_cos_cutoff"), at("u_attenuation"), at("u_model_ambient"),
          at("u_colour_material"), at("u_material_ambient"), at("u_material_diffuse"),
-         at("u_material_specular"), at("u_material_emission"), at("u_shininess")};
+         at("u_material_specular"), at("u_material_emission"), at("u_shininess"), at("u_viewport")};
   gl.GenVertexArrays(1, &r.vertex_array);
   gl.BindVertexArray(r.vertex_array);
   gl.DepthFunc(GL_LESS);
@@ -269,6 +274,11 @@ void webgl_draw_frame(WebGlRenderer& r, const gl_layer::State& state,
   gl.UseProgram(r.program);
   gl.BindVertexArray(r.vertex_array);
   gl.Viewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+  const GLfloat viewport[4] = {static_cast<GLfloat>(state.viewport[0]),
+                               static_cast<GLfloat>(state.viewport[1]),
+                               static_cast<GLfloat>(state.viewport[2]),
+                               static_cast<GLfloat>(state.viewport[3])};
+  gl.Uniform4fv(r.u.viewport, 1, viewport);
   int lighting_index = -1;
   for (const gl_layer::Command& command : frame.commands) {
     if (command.kind == gl_layer::Command::clear_buffers) {

@@ -25,7 +25,7 @@ struct WebGlRenderer {
     GLint light_enabled, light_ambient, light_diffuse, light_specular, light_position;
     GLint spot_direction, spot_exponent, spot_cos_cutoff, attenuation;
     GLint model_ambient, colour_material, material_ambient, material_diffuse, material_specular;
-    GLint material_emission, shininess;
+    GLint material_emission, shininess, viewport;
   } u{};
 };
 
