@@ -180,6 +180,7 @@ class Page:
         self.requests = []
         for domain in ("Runtime", "Page", "Log", "Network"):
             self.call(f"{domain}.enable")
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)  # keys reach the page
 
     def _event(self, message):
         method, params = message.get("method"), message.get("params", {})
@@ -222,10 +223,12 @@ class Page:
     def wait_for(self, expression, seconds, what):
         return wait_until(lambda: self.evaluate(expression), seconds, what)
 
-    def key(self, key, code, key_code):
-        for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                      windowsVirtualKeyCode=key_code)
+    def key(self, key, code, key_code, text=""):
+        """A key pressed and let go, as a person's (a user gesture); `text` for keys that type."""
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, text=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=key_code)
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
