@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release: the two Windows programs (optimised, stripped, no test programs) in a build
 # folder of their own, build/release, and from them dist/Velmora-<version>-win64.zip and
-# dist/Velmora-<version>-setup.exe. Prints each file's size and sha256. Then it shows that the same
+# dist/Velmora-<version>-setup.exe, then the web site that offers them as
+# dist/Velmora-<version>-web.zip. Prints each file's size and sha256. Then it shows that the same
 # sources give the same bytes: a copy of the sources at another path is built from scratch and every
 # file must come out with the same sha256.
 #
@@ -33,14 +34,20 @@ build_release() {
     -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF >"$out/configure.log" 2>&1 ||
     { cat "$out/configure.log"; exit 1; }
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
+  # The web site, offering the release files of this build.
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+  (cd "$src" && bash scripts/web.sh --build --no-deps --out "$out/web/site" --dist "$out/dist" \
+    --zip "$out/dist/Velmora-$version-web.zip") >"$out/web.log" 2>&1 || { cat "$out/web.log"; exit 1; }
 }
 
-# release_files <build folder>: the four files of a release, one a line, programs first.
+# release_files <build folder>: the five files of a release, one a line, programs first.
 release_files() {
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
   printf '%s\n' "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
-    "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe"
+    "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe" \
+    "$1/dist/Velmora-$version-web.zip"
 }
 
 if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
@@ -49,13 +56,13 @@ fi
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
 mapfile -t first < <(release_files "$root/build/release")
-scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]}
+scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} web=${first[4]}
 mkdir -p dist
-cp "$zip" "$setup" dist/
+cp "$zip" "$setup" "$web" dist/
 
 echo
 printf '%10s  %-64s  %s\n' bytes sha256 file
-for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")"; do
+for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" "dist/$(basename "$web")"; do
   printf '%10s  %-64s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)" "${f#"$root"/}"
 done
 programs=$(($(stat -c %s "$scr") + $(stat -c %s "$dll")))
@@ -78,7 +85,7 @@ build_release "$copy"
 mapfile -t second < <(release_files "$copy/build/release")
 same=1
 printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file
-for i in 0 1 2 3; do
+for i in 0 1 2 3 4; do
   a=$(sha256sum "${first[$i]}" | cut -d' ' -f1)
   b=$(sha256sum "${second[$i]}" | cut -d' ' -f1)
   mark="same"

@@ -5,11 +5,11 @@
 #   bash scripts/web.sh                 # build and serve
 #   bash scripts/web.sh --build         # build only
 #   options: --out DIR (the site's folder), --dist DIR (the release files it offers; dist/),
-#            --port N (8080), --no-deps (skip the package check)
+#            --zip FILE (also the site as one zip), --port N (8080), --no-deps (no package check)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-serve=1 deps=1 port=8080
+serve=1 deps=1 port=8080 zip=()
 out="$root/build/web/site"
 dist="$root/dist"
 while (($#)); do
@@ -19,7 +19,8 @@ while (($#)); do
     --out) out=$(realpath -m "$2"); shift ;;
     --dist) dist=$(realpath -m "$2"); shift ;;
     --port) port=$2; shift ;;
-    *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--port N] [--no-deps]" >&2
+    --zip) zip=(--zip "$(realpath -m "$2")"); shift ;;
+    *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--zip FILE] [--port N] [--no-deps]" >&2
        exit 2 ;;
   esac
   shift
@@ -43,7 +44,8 @@ emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sou
   -sMODULARIZE=1 -sEXPORT_NAME=VelmoraScene \
   -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames
 
-/usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version"
+/usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
+  "${zip[@]}"
 echo "Built the site in ${out#"$root"/}"
 
 ((serve)) || exit 0

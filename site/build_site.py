@@ -2,7 +2,10 @@
 module, the pictures, and the downloads (the release files found in the dist folder, listed with
 their sizes and sha256 and copied beside the pages).
 
-  python3 site/build_site.py --out DIR --scene DIR --dist DIR --version X.Y.Z
+  python3 site/build_site.py --out DIR --scene DIR --dist DIR --version X.Y.Z [--zip FILE]
+
+--zip also writes the site into one zip file, folder Velmora-<version>-web/, with every entry
+dated SOURCE_DATE_EPOCH (or 1980-01-01) in name order: the same site gives the same bytes.
 """
 
 import argparse
@@ -10,6 +13,8 @@ import hashlib
 import html
 import os
 import shutil
+import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -94,14 +99,33 @@ def build(out, scene, dist, version):
         f.write(page)
 
 
+def write_zip(site, path, version):
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
+    stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot date before 1980
+    top = f"Velmora-{version}-web"
+    files = sorted(os.path.relpath(os.path.join(folder, name), site)
+                   for folder, _, names in os.walk(site) for name in names)
+    with zipfile.ZipFile(path, "w") as archive:
+        for name in files:
+            entry = zipfile.ZipInfo(f"{top}/{name}", date_time=stamp)
+            entry.external_attr = 0o644 << 16
+            entry.create_system = 3  # Unix, so that the mode reads the same everywhere
+            with open(os.path.join(site, name), "rb") as f:
+                archive.writestr(entry, f.read(), compress_type=zipfile.ZIP_DEFLATED,
+                                 compresslevel=9)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     parser.add_argument("--scene", required=True, help="folder of velmora_scene.js and .wasm")
     parser.add_argument("--dist", required=True, help="folder of the release files")
     parser.add_argument("--version", required=True)
+    parser.add_argument("--zip", help="also write the site into this zip file")
     args = parser.parse_args()
     build(args.out, args.scene, args.dist, args.version)
+    if args.zip:
+        write_zip(args.out, args.zip, args.version)
 
 
 if __name__ == "__main__":
