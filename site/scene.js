@@ -2,7 +2,7 @@
 // Page address options:
 //   ?frame=N&fps=F  draws exactly frame N (clock N / F seconds) and stops, like the still tool
 //   ?showfps=1      shows the frame rate in a corner, like velmora -fps
-//   ?bench=S        draws back to back for S seconds and records the frame rate (the benchmark)
+//   ?bench=S        draws for S seconds and records the frame rate (the benchmark)
 // The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
 // Without WebGL2 the element #velmora-fallback (still picture and words) is shown in its place.
 "use strict";
@@ -11,7 +11,6 @@
   const canvas = document.getElementById("velmora-scene");
   const root = document.documentElement;
   const options = new URLSearchParams(location.search);
-  const loadedAt = performance.now();
 
   function showFallback(reason) {
     canvas.hidden = true;
@@ -46,7 +45,7 @@
 
   function markFirstFrame() {
     if (root.dataset.firstFrameMs === undefined) {
-      root.dataset.firstFrameMs = (performance.now() - loadedAt).toFixed(1);
+      root.dataset.firstFrameMs = performance.now().toFixed(1);  // since the page was asked for
       root.dataset.scene = "running";
     }
   }
@@ -103,22 +102,18 @@
     requestAnimationFrame(loop);
   }
 
-  // Back to back, not at the display's rate: a one-pixel read each frame waits for the frame.
+  // Frames presented one after another for `seconds`, the rate recorded on the page. In a browser
+  // started without its frame-rate limit the frames come back to back.
   function benchmark(step, seconds) {
-    const gl = canvas.getContext("webgl2");
-    const pixel = new Uint8Array(4);
-    const channel = new MessageChannel();
     let frames = 0, start = 0;
-    channel.port1.onmessage = function () {
+    const loop = function (now) {
       step();
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
       frames += 1;
-      const now = performance.now();
       if (frames === 1) start = now;
-      if (now - start < seconds * 1000) channel.port2.postMessage(0);
+      if (now - start < seconds * 1000) requestAnimationFrame(loop);
       else root.dataset.benchFps = ((frames - 1) * 1000 / (now - start)).toFixed(1);
     };
-    channel.port2.postMessage(0);
+    requestAnimationFrame(loop);
   }
 
   function fullScreenOnInput() {

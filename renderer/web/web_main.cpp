@@ -65,7 +65,7 @@ WebGl2Calls emscripten_calls() {
   c.DisableVertexAttribArray = emscripten_glDisableVertexAttribArray;
   c.VertexAttrib3fv = emscripten_glVertexAttrib3fv;
   c.VertexAttrib4fv = emscripten_glVertexAttrib4fv;
-  c.DrawArrays = emscripten_glDrawArrays;
+  c.DrawElements = emscripten_glDrawElements;
   return c;
 }
 

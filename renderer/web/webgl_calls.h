@@ -49,5 +49,5 @@ struct WebGl2Calls {
   void (*DisableVertexAttribArray)(GLuint);
   void (*VertexAttrib3fv)(GLuint, const GLfloat*);
   void (*VertexAttrib4fv)(GLuint, const GLfloat*);
-  void (*DrawArrays)(GLenum, GLint, GLsizei);
+  void (*DrawElements)(GLenum, GLsizei, GLenum, const void*);
 };

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr GLuint kPosition = 0, kColour = 1, kNormal = 2;
+constexpr GLuint kRestartIndex = 0xffffffffu;  // WebGL2 restarts a strip at the largest index
 
 const char* const kVertexShader = R"(#version 300 es
 precision highp float;
@@ -166,26 +167,59 @@ void set_lighting(const WebGlRenderer& r, const gl_layer::Lighting& l) {
   gl.Uniform1f(r.u.shininess, l.material.shininess);
 }
 
-// The list's vertices in a buffer of their own, uploaded when the list is first drawn.
-GLuint mesh_buffer(WebGlRenderer& r, const gl_layer::State& state, unsigned int name) {
+bool joins_by_restart(GLenum mode) {
+  return mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN || mode == GL_LINE_STRIP ||
+         mode == GL_LINE_LOOP;
+}
+
+// One run of indices per kind of primitive, in the list's order: primitives of a kind that
+// follow one another are drawn by one call, strips parted by the restart index.
+std::vector<WebGlRenderer::Batch> batches_of(const gl_layer::DisplayList& list,
+                                             std::vector<GLuint>& indices) {
+  std::vector<WebGlRenderer::Batch> batches;
+  for (const gl_layer::Primitive& p : list.primitives) {
+    if (p.count == 0) continue;
+    if (batches.empty() || batches.back().mode != p.mode) {
+      batches.push_back({p.mode, 0, indices.size()});
+    } else if (joins_by_restart(p.mode)) {
+      indices.push_back(kRestartIndex);
+    }
+    for (int i = 0; i < p.count; ++i) indices.push_back(static_cast<GLuint>(p.first + i));
+    batches.back().count = static_cast<GLsizei>(indices.size() - batches.back().first);
+  }
+  return batches;
+}
+
+// The list's vertices and indices in buffers of their own, uploaded when the list is first drawn.
+const WebGlRenderer::Mesh& mesh_of(WebGlRenderer& r, const gl_layer::State& state,
+                                   unsigned int name) {
   if (r.meshes.size() < state.lists.size()) r.meshes.resize(state.lists.size());
   const gl_layer::DisplayList& list = state.lists[name - 1];
   WebGlRenderer::Mesh& mesh = r.meshes[name - 1];
   if (mesh.version != list.version) {
-    if (mesh.buffer == 0) r.gl.GenBuffers(1, &mesh.buffer);
-    r.gl.BindBuffer(GL_ARRAY_BUFFER, mesh.buffer);
+    if (mesh.vertices == 0) r.gl.GenBuffers(1, &mesh.vertices);
+    if (mesh.indices == 0) r.gl.GenBuffers(1, &mesh.indices);
+    std::vector<GLuint> indices;
+    mesh.batches = batches_of(list, indices);
+    r.gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
     r.gl.BufferData(GL_ARRAY_BUFFER,
                     static_cast<GLsizeiptr>(list.vertices.size() * sizeof(gl_layer::Vertex)),
                     list.vertices.data(), GL_STATIC_DRAW);
+    r.gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    r.gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                    GL_STATIC_DRAW);
     mesh.version = list.version;
   }
-  return mesh.buffer;
+  return mesh;
 }
 
 void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Draw& d) {
   const WebGl2Calls& gl = r.gl;
   const gl_layer::DisplayList& list = state.lists[d.list - 1];
-  gl.BindBuffer(GL_ARRAY_BUFFER, mesh_buffer(r, state, d.list));
+  const WebGlRenderer::Mesh& mesh = mesh_of(r, state, d.list);
+  gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
   const auto stride = static_cast<GLsizei>(sizeof(gl_layer::Vertex));
   gl.VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                          reinterpret_cast<const void*>(offsetof(gl_layer::Vertex, position)));
@@ -220,14 +254,14 @@ void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Draw& 
   gl.UniformMatrix3fv(r.u.normal_matrix, 1, GL_FALSE, d.normal_matrix);
   gl.Uniform1i(r.u.lighting, d.lighting ? 1 : 0);
 
-  for (const gl_layer::Primitive& p : list.primitives) {
-    if (p.count == 0) continue;
-    const bool smooth_points = p.mode == GL_POINTS && d.point_smooth;
+  for (const WebGlRenderer::Batch& b : mesh.batches) {
+    const bool smooth_points = b.mode == GL_POINTS && d.point_smooth;
     const float size = smooth_points ? d.point_size + kSmoothPointMargin : d.point_size;
     gl.Uniform1f(r.u.point_size, size);
     gl.Uniform1f(r.u.point_radius, smooth_point_radius(d.point_size));
     gl.Uniform1i(r.u.points, smooth_points ? 1 : 0);
-    gl.DrawArrays(p.mode, p.first, p.count);
+    gl.DrawElements(b.mode, b.count, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(b.first * sizeof(GLuint)));
   }
 }
 

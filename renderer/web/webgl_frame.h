@@ -4,6 +4,7 @@
 // the rasteriser of the GL path lights them), and one vertex buffer per display list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +16,15 @@ struct WebGlRenderer {
   WebGl2Calls gl{};
   GLuint program = 0;
   GLuint vertex_array = 0;
+  struct Batch {
+    GLenum mode;
+    GLsizei count;     // indices
+    std::size_t first;  // the first index
+  };
   struct Mesh {
-    GLuint buffer = 0;
+    GLuint vertices = 0, indices = 0;
     std::uint32_t version = 0;  // of the list it holds; 0 for none yet
+    std::vector<Batch> batches;
   };
   std::vector<Mesh> meshes;  // by list name - 1
   struct Uniforms {

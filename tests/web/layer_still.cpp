@@ -47,7 +47,7 @@ bool load_calls(GetProcAddress get, WebGl2Calls& c) {
   LOAD(Uniform4fv); LOAD(UniformMatrix3fv); LOAD(UniformMatrix4fv); LOAD(GenBuffers);
   LOAD(BindBuffer); LOAD(BufferData); LOAD(GenVertexArrays); LOAD(BindVertexArray);
   LOAD(VertexAttribPointer); LOAD(EnableVertexAttribArray); LOAD(DisableVertexAttribArray);
-  LOAD(VertexAttrib3fv); LOAD(VertexAttrib4fv); LOAD(DrawArrays);
+  LOAD(VertexAttrib3fv); LOAD(VertexAttrib4fv); LOAD(DrawElements);
 #undef LOAD
   return ok;
 }
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   void (*finish)() = nullptr;
   if (!load_calls(get, calls) || !load(get, "glEnable", enable) || !load(get, "glFinish", finish))
     return 1;
-  enable(GL_PROGRAM_POINT_SIZE);  // always on in WebGL2
+  enable(GL_PROGRAM_POINT_SIZE);  // both always on in WebGL2
+  enable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
 
   WebShell shell;
   std::string log;
