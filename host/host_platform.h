@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-enum class RunTimer { Timer1, Timer2, Timer3 };
+enum class RunTimer { Mp3KeepAlive, CdPoll, RendererWatch };
 
 // A started process, as the platform knows it; 0 when the start failed.
 using ProcessId = std::uint64_t;

@@ -53,4 +53,4 @@ void BuildPreview(HostPlatform& platform, const std::string& arguments) {
   platform.ShowPreviewWindow();
 }
 
-void OrvaneR_Unload(HostPlatform& platform) { ApiResult = platform.PostCloseToPreview(); }
+void PreviewUnload(HostPlatform& platform) { ApiResult = platform.PostCloseToPreview(); }

@@ -1,4 +1,4 @@
-// The preview window Orvane_R: the host's window turned into a child of the window whose handle
+// The preview window: the host's window turned into a child of the window whose handle
 // follows the preview switch, showing the still of the scene.
 #pragma once
 
@@ -14,5 +14,5 @@ inline constexpr std::int32_t kWindowStyleChild = 0x40000000;  // WS_CHILD
 // cannot be created and a parent that has gone before it could take the window end the program.
 void BuildPreview(HostPlatform& platform, const std::string& arguments);
 
-// Unload handler of Orvane_R: posts a close request to the window itself.
-void OrvaneR_Unload(HostPlatform& platform);
+// Unload handler of the preview window: posts a close request to the window itself.
+void PreviewUnload(HostPlatform& platform);

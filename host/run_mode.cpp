@@ -8,7 +8,7 @@
 
 namespace {
 
-class OrvaneBgmPlayers final : public MusicPlayers {
+class MusicModulePlayers final : public MusicPlayers {
  public:
   void CdOpen() override { ::CdOpen(); }
   void CdPoll() override { ::CdPoll(); }
@@ -22,8 +22,8 @@ class OrvaneBgmPlayers final : public MusicPlayers {
 
 }  // namespace
 
-MusicPlayers& OrvaneBgm() {
-  static OrvaneBgmPlayers players;
+MusicPlayers& RealMusicPlayers() {
+  static MusicModulePlayers players;
   return players;
 }
 
@@ -34,16 +34,16 @@ std::string MusicFileType(const std::string& path) {
   return type;
 }
 
-std::int32_t OrvaneS::Interval(RunTimer timer) {
+std::int32_t RunModeSupervisor::Interval(RunTimer timer) {
   switch (timer) {
-    case RunTimer::Timer1: return kTimer1Interval;
-    case RunTimer::Timer2: return kTimer2Interval;
-    case RunTimer::Timer3: return kTimer3Interval;
+    case RunTimer::Mp3KeepAlive: return kMp3KeepAliveInterval;
+    case RunTimer::CdPoll: return kCdPollInterval;
+    case RunTimer::RendererWatch: return kRendererWatchInterval;
   }
   return 0;
 }
 
-void OrvaneS::Load() {
+void RunModeSupervisor::Load() {
   renderer_path_ = RendererPathIn(platform_.ProgramFolderUtf8());
   loaded_at_ = platform_.Milliseconds();
   // The renderer first, so that a slow music start does not hold it back.
@@ -51,26 +51,26 @@ void OrvaneS::Load() {
 
   if (BgmKind == 1) {
     music_.CdOpen();
-    platform_.SetTimerEnabled(RunTimer::Timer2, true);
+    platform_.SetTimerEnabled(RunTimer::CdPoll, true);
   }
   if (BgmKind == 2) {
     const std::string type = MusicFileType(BgmFile);
     if (type == "WAV") music_.WavStart();
     if (type == "MP3") {
       music_.Mp3Start();
-      platform_.SetTimerEnabled(RunTimer::Timer1, true);
+      platform_.SetTimerEnabled(RunTimer::Mp3KeepAlive, true);
     }
   }
 }
 
-void OrvaneS::Timer1Tick() { music_.Mp3KeepPlaying(); }
+void RunModeSupervisor::Mp3KeepAliveTick() { music_.Mp3KeepPlaying(); }
 
-void OrvaneS::Timer2Tick() {
+void RunModeSupervisor::CdPollTick() {
   music_.CdPoll();
-  platform_.SetTimerEnabled(RunTimer::Timer2, CdPollActive);
+  platform_.SetTimerEnabled(RunTimer::CdPoll, CdPollActive);
 }
 
-void OrvaneS::Timer3Tick() {
+void RunModeSupervisor::RendererWatchTick() {
   if (platform_.TopLevelWindowExists(velmora::host_text::kRendererTitle)) {
     renderer_window_seen_ = true;
     return;
@@ -79,20 +79,20 @@ void OrvaneS::Timer3Tick() {
   if (!renderer_window_seen_ && renderer_ != 0 && !platform_.ProcessEnded(renderer_) &&
       platform_.Milliseconds() - loaded_at_ < kRendererStartGrace)
     return;
-  platform_.SetTimerEnabled(RunTimer::Timer3, false);
+  platform_.SetTimerEnabled(RunTimer::RendererWatch, false);
   QueryUnload();
 }
 
-void OrvaneS::QueryUnload() {
-  if (platform_.TimerEnabled(RunTimer::Timer2)) {
-    platform_.SetTimerEnabled(RunTimer::Timer2, false);
+void RunModeSupervisor::QueryUnload() {
+  if (platform_.TimerEnabled(RunTimer::CdPoll)) {
+    platform_.SetTimerEnabled(RunTimer::CdPoll, false);
     music_.CdStop();
   }
   if (BgmKind == 2) {
     const std::string type = MusicFileType(BgmFile);
     if (type == "WAV") music_.WavStop();
     if (type == "MP3") {
-      platform_.SetTimerEnabled(RunTimer::Timer1, false);
+      platform_.SetTimerEnabled(RunTimer::Mp3KeepAlive, false);
       music_.Mp3Stop();
     }
   }

@@ -1,4 +1,4 @@
-// The run-mode window Orvane_S: hidden, titled "Orvane_Main". Its load handler starts the renderer
+// The run-mode window: hidden, titled "Orvane_Main". Its load handler starts the renderer
 // and the music; three timers keep the music going and watch for the renderer's window; the
 // close-query handler stops the music, gives the cursor back and ends the host.
 #pragma once
@@ -8,13 +8,13 @@
 
 #include "host/host_platform.h"
 
-inline constexpr std::int32_t kTimer1Interval = 1000;  // MP3 keep-alive
-inline constexpr std::int32_t kTimer2Interval = 200;   // CD poll
-inline constexpr std::int32_t kTimer3Interval = 500;   // renderer watch
+inline constexpr std::int32_t kMp3KeepAliveInterval = 1000;
+inline constexpr std::int32_t kCdPollInterval = 200;
+inline constexpr std::int32_t kRendererWatchInterval = 500;
 // How long the watch waits for a renderer that still runs to open its window.
 inline constexpr std::int64_t kRendererStartGrace = 10000;
 
-// The music procedures the window calls (Orvane_BGM); OrvaneBgm() gives the real ones.
+// The music procedures the window calls; RealMusicPlayers() gives the real ones.
 class MusicPlayers {
  public:
   virtual ~MusicPlayers() = default;
@@ -27,23 +27,25 @@ class MusicPlayers {
   virtual void WavStart() = 0;
   virtual void WavStop() = 0;
 };
-MusicPlayers& OrvaneBgm();
+MusicPlayers& RealMusicPlayers();
 
 // The music file's type: its last three characters, upper-cased ("MP3", "WAV", ...).
 std::string MusicFileType(const std::string& path);
 
-class OrvaneS {
+// The run-mode window's handlers: load, the three timer ticks and the close query.
+class RunModeSupervisor {
  public:
-  OrvaneS(HostPlatform& platform, MusicPlayers& music) : platform_(platform), music_(music) {}
+  RunModeSupervisor(HostPlatform& platform, MusicPlayers& music)
+      : platform_(platform), music_(music) {}
 
-  // Timers as the window is created: Timer3 on, the others off.
-  static bool EnabledAtCreation(RunTimer timer) { return timer == RunTimer::Timer3; }
+  // Timers as the window is created: the renderer watch on, the others off.
+  static bool EnabledAtCreation(RunTimer timer) { return timer == RunTimer::RendererWatch; }
   static std::int32_t Interval(RunTimer timer);
 
   void Load();
-  void Timer1Tick();
-  void Timer2Tick();
-  void Timer3Tick();
+  void Mp3KeepAliveTick();
+  void CdPollTick();
+  void RendererWatchTick();
   void QueryUnload();
 
   const std::string& RendererPath() const { return renderer_path_; }

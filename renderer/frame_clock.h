@@ -1,15 +1,17 @@
-// The renderer's clock and window-size globals, the viewport that follows the window, and the step
-// that advances the clock and draws one frame. Shared by the Windows shell, the X11 shell and the
-// native off-screen tools.
+// The renderer's frame clock and its frame step, shared by every shell (Windows, X11, browser) and
+// the native off-screen tools. The shell owns the clock and the scene, reads its own time source,
+// and hands each frame's reading in whole milliseconds to frame_step with the views to draw.
 #pragma once
 
 #include <cstdint>
 
-extern std::int32_t window_width;   // current client width, 1024 until the shell sets it
-extern std::int32_t window_height;  // current client height, 768 until the shell sets it
-extern std::uint32_t elapsed_ms;    // whole milliseconds since the clock started
-extern float frame_time;            // seconds since the clock started, at the current frame
-extern float frame_delta;           // frame_time of this frame minus that of the previous one
+struct SceneState;
+struct SceneView;
+
+struct FrameClock {
+  float time = 0.0f;   // seconds since the clock started, at the current frame
+  float delta = 0.0f;  // time of this frame minus that of the previous one (the first: minus 0)
+};
 
 // ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept; 0 for a
 // frequency of 0 (the Windows shell then counts the system's milliseconds with a frequency of 1000).
@@ -19,10 +21,11 @@ std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_
 // milliseconds of frame / fps seconds. For drawing a given frame sequence in place of the clock.
 std::uint32_t fixed_rate_ms(int frame, double fps);
 
-// The client size is now width x height: sets window_width and window_height and makes the
-// viewport cover it (at least one row high). The projection is left as it is.
-void resize_viewport(std::int32_t width, std::int32_t height);
+// Moves the clock to `elapsed_ms` (taken as unsigned) since its start: delta, then time.
+void clock_advance(FrameClock& clock, std::uint32_t elapsed_ms);
 
-// Advances frame_time and frame_delta from elapsed_ms, draws one frame through the scene and
-// returns false once the scene has finished.
-bool frame_step();
+// One frame at the reading `elapsed_ms`: the clock advances, the scene takes one step (the same
+// moment for every view), is drawn into each of the `view_count` views in order and ends its
+// frame. Returns false once the scene has finished; the shell then does not present that frame.
+bool frame_step(FrameClock& clock, SceneState& scene, std::uint32_t elapsed_ms,
+                const SceneView* views, int view_count);

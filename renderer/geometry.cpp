@@ -6,28 +6,28 @@
 
 #include "renderer/oscillators.h"
 
-unsigned int build_star_list(int extent, float clear) {
+unsigned int build_star_list(RandomSource& random, int extent, float clear) {
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
   glBegin(GL_POINTS);
   for (int star = 0; star < 1000; ++star) {
     double x = 0, y = 0, z = 0;
     while (clear > std::fabs(x) && clear > std::fabs(y) && clear > std::fabs(z)) {
-      x = random_scaled(2 * extent) - extent;
-      y = random_scaled(2 * extent) - extent;
-      z = random_scaled(2 * extent) - extent;
+      x = random_scaled(random, 2 * extent) - extent;
+      y = random_scaled(random, 2 * extent) - extent;
+      z = random_scaled(random, 2 * extent) - extent;
     }
 
     // One star in ten is strongly coloured, the rest pale; channels are drawn blue, green, red.
     double red, green, blue;
-    if (random_scaled(1.0) < 0.1) {
-      blue = random_scaled(0.5) + 0.3;
-      green = random_scaled(0.5) + 0.3;
-      red = random_scaled(0.5) + 0.3;
+    if (random_scaled(random, 1.0) < 0.1) {
+      blue = random_scaled(random, 0.5) + 0.3;
+      green = random_scaled(random, 0.5) + 0.3;
+      red = random_scaled(random, 0.5) + 0.3;
     } else {
-      blue = random_scaled(0.3) + 0.5;
-      green = random_scaled(0.3) + 0.5;
-      red = random_scaled(0.3) + 0.5;
+      blue = random_scaled(random, 0.3) + 0.5;
+      green = random_scaled(random, 0.3) + 0.5;
+      red = random_scaled(random, 0.3) + 0.5;
     }
 
     glColor3d(red, green, blue);

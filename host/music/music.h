@@ -1,4 +1,4 @@
-// The music module Orvane_BGM as the host sees it: the CD player and the file player.
+// The music module as the host sees it: the CD player and the file player.
 // Settings and results travel through the host state (BgmKind, RepeatTrack, BgmFile, CdPollActive,
 // ApiResult in host/host_state.h).
 #pragma once

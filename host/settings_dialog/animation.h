@@ -1,5 +1,5 @@
 // The caption animation between the pointer's position at dialog load (AnimPointX, AnimPointY)
-// and a top-level window's rectangle. Module Orvane_B.
+// and a top-level window's rectangle.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The banner: 24 frames, first in the left box, then in the right one, one idle tick, 49 ticks a
-// cycle at Timer1's 100 ms; a click on either box opens the home page.
+// cycle at the banner timer's 100 ms; a click on either box opens the home page.
 #include "host/settings_dialog/settings_dialog.h"
 
 #ifndef VELMORA_HOME_PAGE_URL
@@ -15,7 +15,7 @@ constexpr int kIdleTick = 2 * kFrames + 1;  // 49
 
 }  // namespace
 
-void SettingsDialog::Timer1Tick() {
+void SettingsDialog::BannerTick() {
   ++banner_step_;
   if (banner_step_ >= 1 && banner_step_ <= kFrames) view_.ShowBannerFrame(0, banner_step_);
   if (banner_step_ > kFrames && banner_step_ <= 2 * kFrames) {

@@ -34,8 +34,8 @@ void SettingsDialog::Load() {
                         HalfOfFreeSpace(view_.ScreenHeightTwips(), view_.WindowHeightTwips(), 3));
 
   std::int32_t left = 0, top = 0;
-  view_.ShapePosition(0, left, top);
-  view_.MoveShape(1, left + kEtchOffsetTwips, top + kEtchOffsetTwips);
+  view_.OutlinePosition(0, left, top);
+  view_.MoveOutline(1, left + kEtchOffsetTwips, top + kEtchOffsetTwips);
 
   view_.EnableRepeatBox(false);
   ShowSelectors(BgmKind);
@@ -101,6 +101,6 @@ void SettingsDialog::SetClick() {
 
 void SettingsDialog::CancelClick() { view_.Unload(); }
 
-void SettingsDialog::QueryUnload() { view_.EnableTimer1(false); }
+void SettingsDialog::QueryUnload() { view_.EnableBannerTimer(false); }
 
 void SettingsDialog::Unload() { AnimateClose(view_); }

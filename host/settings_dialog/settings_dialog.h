@@ -1,4 +1,4 @@
-// The settings dialog Orvane_P: its event handlers, over the view of its window. The window side
+// The settings dialog: its event handlers, over the view of its window. The window side
 // turns messages into calls of these; the banner's handlers are in banner.cpp.
 #pragma once
 
@@ -14,15 +14,15 @@ class SettingsDialog {
   explicit SettingsDialog(SettingsDialogView& view) : view_(view) {}
 
   void Load();                        // before the window is shown
-  void SelectorMouseDown(int index);  // Img_BGM(index) or lbl_BGM(index), any button, on the press
-  void FileButtonClick();             // Cmd_File
-  void SetClick();                    // Cmd_Set
-  void CancelClick();                 // Cmd_Can
+  void SelectorMouseDown(int index);  // a selector marker or label, any button, on the press
+  void FileButtonClick();
+  void SetClick();
+  void CancelClick();
   void QueryUnload();                 // every close: Set, Cancel, the close box, the system close
   void Unload();
 
   // The banner (banner.cpp).
-  void Timer1Tick();
+  void BannerTick();
   void BannerClick();  // either box
   std::int16_t BannerStep() const { return banner_step_; }
 

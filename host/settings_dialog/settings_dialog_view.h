@@ -33,19 +33,19 @@ class SettingsDialogView : public CaptionAnimation {
   virtual double WindowHeightTwips() = 0;
   virtual void MoveWindowTwips(std::int32_t left, std::int32_t top) = 0;
 
-  // The two outlines Sh(0) and Sh(1) of the "BGM" title, panel-relative twips.
-  virtual void ShapePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
-  virtual void MoveShape(int index, std::int32_t left, std::int32_t top) = 0;
+  // The two outlines of the "BGM" title (0 the dark one, 1 the white etch), panel-relative twips.
+  virtual void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) = 0;
+  virtual void MoveOutline(int index, std::int32_t left, std::int32_t top) = 0;
 
-  // Img_BGM(index) shows the picture of Img_Ra(0) (not selected) or Img_Ra(1) (selected).
+  // The marker of selector `index` shows the picture of a selected or a not-selected selector.
   virtual void ShowSelectorPicture(int index, bool selected) = 0;
 
-  virtual void EnableRepeatBox(bool enabled) = 0;    // BGM_Repeat
-  virtual void EnableFileButton(bool enabled) = 0;   // Cmd_File
+  virtual void EnableRepeatBox(bool enabled) = 0;
+  virtual void EnableFileButton(bool enabled) = 0;
   virtual void SetRepeatText(const std::string& text) = 0;
   virtual std::string RepeatText() = 0;
   virtual void AddRepeatItem(const std::string& text) = 0;
-  virtual void ShowFileName(const std::string& path) = 0;  // lbl_Fname; path in the system code page
+  virtual void ShowFileName(const std::string& path) = 0;  // path in the system code page
 
   // The decimal separator of the user's locale, for the number test of the typed track.
   virtual char DecimalSeparator() = 0;
@@ -60,8 +60,8 @@ class SettingsDialogView : public CaptionAnimation {
                         const std::string& file) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;  // the application-wide pointer
-  virtual void EnableTimer1(bool enabled) = 0;
-  virtual void ShowBannerFrame(int box, int frame) = 0;    // Pic_m(box) shows frame 1..24
+  virtual void EnableBannerTimer(bool enabled) = 0;
+  virtual void ShowBannerFrame(int box, int frame) = 0;    // banner box 0 or 1 shows frame 1..24
   virtual void ShellOpen(const std::string& address) = 0;  // ShellExecuteA "open", SW_SHOWNORMAL
   virtual void Unload() = 0;  // closes the window: QueryUnload, Unload, then it is destroyed
 };

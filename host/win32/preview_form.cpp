@@ -57,7 +57,7 @@ void PreviewForm::PlaceImage(int left, int top, int width, int height) {
 }
 
 void PreviewForm::OnClose() {
-  OrvaneR_Unload(platform_);
+  PreviewUnload(platform_);
   DestroyWindow(Handle());
 }
 

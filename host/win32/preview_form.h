@@ -1,5 +1,5 @@
-// Orvane_R on Windows: the preview window, black, with the still drawn by its picture Img_Prev at
-// its natural size at Img_Prev's top-left corner, clipped to Img_Prev.
+// The preview window on Windows: black, with the still drawn at its natural size at the top-left
+// corner of the picture's place, clipped to that place.
 #pragma once
 
 #include "host/host_platform.h"
@@ -11,7 +11,7 @@ class PreviewForm final : public forms::Form {
   ~PreviewForm() override;
 
   bool Load();
-  // Img_Prev's position and size in pixels.
+  // The picture's place: position and size in pixels.
   void PlaceImage(int left, int top, int width, int height);
 
  private:

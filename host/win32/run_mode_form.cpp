@@ -3,7 +3,7 @@
 #include "host/host_texts.h"
 
 namespace {
-constexpr RunTimer kTimers[] = {RunTimer::Timer1, RunTimer::Timer2, RunTimer::Timer3};
+constexpr RunTimer kTimers[] = {RunTimer::Mp3KeepAlive, RunTimer::CdPoll, RunTimer::RendererWatch};
 }
 
 bool RunModeForm::Load() {
@@ -11,10 +11,10 @@ bool RunModeForm::Load() {
   for (RunTimer timer : kTimers) {
     const int index = static_cast<int>(timer);
     timers_[index].emplace(*this, static_cast<UINT_PTR>(index + 1),
-                           static_cast<UINT>(OrvaneS::Interval(timer)),
-                           OrvaneS::EnabledAtCreation(timer));
+                           static_cast<UINT>(RunModeSupervisor::Interval(timer)),
+                           RunModeSupervisor::EnabledAtCreation(timer));
   }
-  if (!TimerOf(RunTimer::Timer3).Enabled()) return false;
+  if (!TimerOf(RunTimer::RendererWatch).Enabled()) return false;
   handlers_.Load();
   return true;
 }
@@ -25,8 +25,8 @@ void RunModeForm::OnTimer(UINT_PTR id) {
   // A tick that was already queued when its timer was switched off does not count.
   if (id < 1 || id > 3 || !timers_[id - 1] || !timers_[id - 1]->Enabled()) return;
   switch (id) {
-    case 1: handlers_.Timer1Tick(); break;
-    case 2: handlers_.Timer2Tick(); break;
-    case 3: handlers_.Timer3Tick(); break;
+    case 1: handlers_.Mp3KeepAliveTick(); break;
+    case 2: handlers_.CdPollTick(); break;
+    case 3: handlers_.RendererWatchTick(); break;
   }
 }

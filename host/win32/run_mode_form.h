@@ -1,4 +1,4 @@
-// Orvane_S on Windows: the hidden window titled "Orvane_Main" whose timers and close request call
+// The run-mode window on Windows: the hidden window titled "Orvane_Main" whose timers and close request call
 // the run-mode handlers.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 class RunModeForm final : public forms::Form {
  public:
-  explicit RunModeForm(HostPlatform& platform) : handlers_(platform, OrvaneBgm()) {}
+  explicit RunModeForm(HostPlatform& platform) : handlers_(platform, RealMusicPlayers()) {}
 
   // Creates the window with its timers, then runs the load handler. False, with the load handler
   // not run, when the window or the renderer watch's timer could not be created.
@@ -21,6 +21,6 @@ class RunModeForm final : public forms::Form {
   void OnTimer(UINT_PTR id) override;
   void OnClose() override { handlers_.QueryUnload(); }
 
-  OrvaneS handlers_;
+  RunModeSupervisor handlers_;
   std::optional<forms::Timer> timers_[3];
 };

@@ -1,5 +1,5 @@
 // The host's platform on Windows: the real calls behind HostPlatform, and the two forms it loads,
-// the run-mode window Orvane_S and the preview window Orvane_R.
+// the run-mode window and the preview window.
 #pragma once
 
 #include <windows.h>

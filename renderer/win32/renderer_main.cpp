@@ -30,6 +30,9 @@ HWND main_window = nullptr;
 std::int64_t perf_frequency = 0;
 std::int64_t perf_start = 0;
 bool tick_clock = false;  // the counter reported a frequency of 0: count the system's milliseconds
+FrameClock clock;
+SceneState scene;
+SceneView view;
 
 PIXELFORMATDESCRIPTOR pixel_format = {
     40, 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA,
@@ -110,7 +113,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_DESTROY: {
-      scene_shutdown();
+      scene_shutdown(scene);
       HDC dc = GetDC(hwnd);
       wglMakeCurrent(dc, nullptr);
       wglDeleteContext(gl_context);
@@ -119,7 +122,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_SIZE:
-      resize_viewport(LOWORD(lparam), HIWORD(lparam));
+      view = resized_view(view, LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {
@@ -144,9 +147,9 @@ int run_message_loop() {
       DispatchMessageA(&msg);
       continue;
     }
-    elapsed_ms = elapsed_ms_since(read_counter(), perf_start, perf_frequency);
+    const std::uint32_t elapsed_ms = elapsed_ms_since(read_counter(), perf_start, perf_frequency);
     HDC dc = GetDC(main_window);
-    bool go_on = frame_step();
+    bool go_on = frame_step(clock, scene, elapsed_ms, &view, 1);
     if (go_on) SwapBuffers(dc);
     ReleaseDC(main_window, dc);
     if (!go_on) DestroyWindow(main_window);
@@ -158,8 +161,7 @@ int run_message_loop() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   read_screen_settings();
-  window_width = screen_width;
-  window_height = screen_height;
+  view = whole_window_view(screen_width, screen_height);
 
   WNDCLASSA window_class = {};
   window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -176,7 +178,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   UpdateWindow(main_window);
 
   start_clock();
-  if (!scene_init()) return 0;
+  view = whole_window_view(view.width, view.height);  // the projection of the shown size
+  if (!scene_init(scene)) return 0;
   SetTimer(main_window, kTimerId, kTimerPeriodMs, nullptr);
   return run_message_loop();
 }

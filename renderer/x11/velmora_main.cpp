@@ -147,8 +147,23 @@ bool window_size(Display* display, Window window, int& width, int& height) {
 
 bool own_window_destroyed = false;  // by someone else, while it ran
 
+// The window's size and the views of the scene in it.
+struct Framing {
+  int width = 0, height = 0;
+  std::vector<SceneView> views;
+};
+
+// A new window size: one view follows it with its first projection; the views of several heads
+// stay where the heads are.
+void follow_window_size(Framing& framing, int width, int height) {
+  if (width == framing.width && height == framing.height) return;
+  framing.width = width;
+  framing.height = height;
+  if (framing.views.size() == 1) framing.views[0] = resized_view(framing.views[0], width, height);
+}
+
 // Events of the own window. Returns false once it should close.
-bool handle_own_window_events(Display* display, const Target& target) {
+bool handle_own_window_events(Display* display, const Target& target, Framing& framing) {
   bool keep = true;
   while (XPending(display) > 0) {
     XEvent event;
@@ -160,8 +175,7 @@ bool handle_own_window_events(Display* display, const Target& target) {
         break;
       }
       case ConfigureNotify:
-        if (event.xconfigure.width != window_width || event.xconfigure.height != window_height)
-          resize_viewport(event.xconfigure.width, event.xconfigure.height);
+        follow_window_size(framing, event.xconfigure.width, event.xconfigure.height);
         break;
       case DestroyNotify:
         own_window_destroyed = true;
@@ -178,11 +192,11 @@ bool handle_own_window_events(Display* display, const Target& target) {
 }
 
 // A foreign window is only looked at: gone, or resized.
-bool follow_foreign_window(Display* display, const Target& target) {
+bool follow_foreign_window(Display* display, const Target& target, Framing& framing) {
   XSync(display, False);  // errors of the last frame's drawing arrive now
   int width = 0, height = 0;
   if (x_error_seen || !window_size(display, target.window, width, height)) return false;
-  if (width != window_width || height != window_height) resize_viewport(width, height);
+  follow_window_size(framing, width, height);
   return true;
 }
 
@@ -218,32 +232,39 @@ int run(Display* display, const Options& options, Target& target) {
     glXDestroyContext(display, context);
     return 1;
   }
-  resize_viewport(width, height);
+  Framing framing;
+  framing.width = width;
+  framing.height = height;
+  framing.views.push_back(whole_window_view(width, height));
 
   const double fixed_rate = env_number("VELMORA_FRAME_RATE");
   const double last_frame = env_number("VELMORA_LAST_FRAME");
   const std::int64_t start_us = monotonic_us();
   FpsReadout fps;
-  bool keep = scene_init();
+  FrameClock clock;
+  SceneState scene;
+  bool keep = scene_init(scene);
   int frame = 0;
   std::int64_t next_frame_us = start_us;
 
   while (keep && !stop_requested) {
-    keep = target.own ? handle_own_window_events(display, target)
-                      : follow_foreign_window(display, target);
+    keep = target.own ? handle_own_window_events(display, target, framing)
+                      : follow_foreign_window(display, target, framing);
     if (!keep || stop_requested || x_error_seen) break;
 
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
     if (frames_left && now_us >= next_frame_us) {
       ++frame;
-      elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
-                                  : elapsed_ms_since(now_us, start_us, 1000000);
-      keep = frame_step();
+      const std::uint32_t elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
+                                                      : elapsed_ms_since(now_us, start_us, 1000000);
+      keep = frame_step(clock, scene, elapsed_ms, framing.views.data(),
+                        static_cast<int>(framing.views.size()));
       if (!keep) break;  // the scene has finished: its last frame is not shown
       if (options.show_fps) {
         fps.count_frame(static_cast<double>(monotonic_us() - start_us) / 1e6);
-        fps.draw(window_width, window_height);
+        glViewport(0, 0, framing.width, framing.height > 0 ? framing.height : 1);
+        fps.draw(framing.width, framing.height);
       }
       if (target.double_buffered) glXSwapBuffers(display, target.window);
       else glFlush();
@@ -254,7 +275,7 @@ int run(Display* display, const Options& options, Target& target) {
     wait_for_events(display, std::min<std::int64_t>(wait_us, kLongestWaitMs * 1000));
   }
 
-  scene_shutdown();
+  scene_shutdown(scene);
   glXMakeCurrent(display, None, nullptr);
   glXDestroyContext(display, context);
   if (target.own && !own_window_destroyed && !x_error_seen) XDestroyWindow(display, target.window);

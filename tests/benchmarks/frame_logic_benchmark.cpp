@@ -9,38 +9,38 @@
 #include <new>
 #include <vector>
 
-#include "renderer/oscillators.h"
 #include "renderer/scene_parts.h"
 
 namespace {
 
 std::atomic<long> allocations{0};
 
-void frame_logic(float dt) {
-  osc_update(osc_count, dt);
+void frame_logic(SceneState& scene, float dt) {
+  osc_update(scene.bank, scene.random, scene.bank.count, dt);
+  const OscillatorBank& bank = scene.bank;
 
-  double sum = osc_wave(4, 9, 0.8, -0.4) + osc_wave(5, 9, 0.8, -0.4) + osc_wave(6, 9, 0.5, 1.5);
+  double sum = osc_wave(bank, 4, 9, 0.8, -0.4) + osc_wave(bank, 5, 9, 0.8, -0.4) + osc_wave(bank, 6, 9, 0.5, 1.5);
   for (int n = 0; n < 5; ++n) {
     const int i = 11 + 3 * n;
-    sum += osc_wave(i - 1, 1, 720, -360) + osc_wave(i, 1, 720, -360) + osc_wave(i + 1, 1, 720, -360);
+    sum += osc_wave(bank, i - 1, 1, 720, -360) + osc_wave(bank, i, 1, 720, -360) + osc_wave(bank, i + 1, 1, 720, -360);
   }
   for (int f = 0; f < 8; ++f) {
     float ambient[4], diffuse[4], specular[4];
-    light_colours(f, 0.3f, 0.6f, 0.9f, scene_level, ambient, diffuse, specular);
+    light_colours(bank, f, 0.3f, 0.6f, 0.9f, scene.level, ambient, diffuse, specular);
     benchmark::DoNotOptimize(ambient);
     benchmark::DoNotOptimize(diffuse);
     benchmark::DoNotOptimize(specular);
     const int base = 20 + 5 * f;
-    sum += osc_wave(base + 3, 5, 720, 0) + osc_wave(base + 4, 5, 720, 0);
+    sum += osc_wave(bank, base + 3, 5, 720, 0) + osc_wave(bank, base + 4, 5, 720, 0);
   }
   benchmark::DoNotOptimize(sum);
 }
 
 void BM_SceneFrameLogic(benchmark::State& state) {
-  oscillators_reset_for_tests();
-  osc_init(61);
+  SceneState scene;
+  osc_init(scene.bank, scene.random, 61);
   const long before = allocations.load();
-  for (auto _ : state) frame_logic(1.0f / 60);
+  for (auto _ : state) frame_logic(scene, 1.0f / 60);
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations.load() - before),
                          benchmark::Counter::kAvgIterations);

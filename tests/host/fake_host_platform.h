@@ -43,7 +43,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   bool timer_enabled[3] = {false, false, true};
 
   static std::string Name(RunTimer t) {
-    return t == RunTimer::Timer1 ? "Timer1" : t == RunTimer::Timer2 ? "Timer2" : "Timer3";
+    return t == RunTimer::Mp3KeepAlive ? "Mp3KeepAlive" : t == RunTimer::CdPoll ? "CdPoll" : "RendererWatch";
   }
   bool Has(const std::string& entry) const {
     for (const auto& e : log)
@@ -77,7 +77,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   std::int32_t TwipsPerPixelY() override { return twips_per_pixel; }
   void ShowSettingsDialog() override { log.push_back("dialog"); }
   bool LoadRunModeWindow() override {
-    log.push_back("load Orvane_S");
+    log.push_back("load run-mode window");
     if (!run_mode_window_created) return false;
     if (on_load_run_mode) on_load_run_mode();
     return true;
@@ -102,7 +102,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
     return true;
   }
   bool LoadPreviewWindow() override {
-    log.push_back("load Orvane_R");
+    log.push_back("load preview window");
     return preview_window_created;
   }
   std::int32_t GetPreviewStyle() override { return preview_style; }
@@ -120,7 +120,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
   void PlacePreviewImage(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
     log.push_back("image " + Box(l, t, w, h));
   }
-  void ShowPreviewWindow() override { log.push_back("show Orvane_R"); }
+  void ShowPreviewWindow() override { log.push_back("show preview window"); }
   std::int32_t PostCloseToPreview() override {
     log.push_back("post WM_CLOSE");
     return 7;

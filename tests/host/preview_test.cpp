@@ -55,8 +55,8 @@ TEST(BuildPreviewTest, ChildOfTheParentAtItsSize) {
     fake.parent_rect = c.parent;
     fake.twips_per_pixel = c.twips_per_pixel;
     BuildPreview(fake, "/p 777");
-    const Log expected = {"GetWindowRect 777", "load Orvane_R", "style 46000000", "parent 777",
-                          c.move, c.image, "show Orvane_R"};
+    const Log expected = {"GetWindowRect 777", "load preview window", "style 46000000", "parent 777",
+                          c.move, c.image, "show preview window"};
     EXPECT_EQ(fake.log, expected);
     EXPECT_FALSE(fake.ended);
     EXPECT_EQ(ApiResult, 1);
@@ -71,9 +71,9 @@ TEST(BuildPreviewTest, EndsWhenTheWindowCannotBePlaced) {
     std::int32_t previous_parent;
     Log log;
   } cases[] = {
-      {"window not created", false, 1, {"GetWindowRect 777", "load Orvane_R", "end"}},
+      {"window not created", false, 1, {"GetWindowRect 777", "load preview window", "end"}},
       {"parent gone", true, 0,
-       {"GetWindowRect 777", "load Orvane_R", "style 46000000", "parent 777", "end"}},
+       {"GetWindowRect 777", "load preview window", "style 46000000", "parent 777", "end"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,7 +95,7 @@ TEST(BuildPreviewTest, HandleThatNamesNoWindowEnds) {
 TEST(BuildPreviewTest, UnloadPostsCloseToItself) {
   ResetHostState();
   FakeHostPlatform fake;
-  OrvaneR_Unload(fake);
+  PreviewUnload(fake);
   EXPECT_EQ(fake.log, Log{"post WM_CLOSE"});
   EXPECT_EQ(ApiResult, 7);
 }

@@ -19,7 +19,7 @@ class RunModeTest : public ::testing::Test {
     window_.Load();
   }
   FakeHostPlatform fake_;
-  OrvaneS window_{fake_, fake_};
+  RunModeSupervisor window_{fake_, fake_};
 };
 
 TEST(MusicFileTypeTest, LastThreeCharactersUpperCased) {
@@ -31,12 +31,12 @@ TEST(MusicFileTypeTest, LastThreeCharactersUpperCased) {
 }
 
 TEST_F(RunModeTest, TimersAsCreated) {
-  EXPECT_FALSE(OrvaneS::EnabledAtCreation(RunTimer::Timer1));
-  EXPECT_FALSE(OrvaneS::EnabledAtCreation(RunTimer::Timer2));
-  EXPECT_TRUE(OrvaneS::EnabledAtCreation(RunTimer::Timer3));
-  EXPECT_EQ(OrvaneS::Interval(RunTimer::Timer1), 1000);
-  EXPECT_EQ(OrvaneS::Interval(RunTimer::Timer2), 200);
-  EXPECT_EQ(OrvaneS::Interval(RunTimer::Timer3), 500);
+  EXPECT_FALSE(RunModeSupervisor::EnabledAtCreation(RunTimer::Mp3KeepAlive));
+  EXPECT_FALSE(RunModeSupervisor::EnabledAtCreation(RunTimer::CdPoll));
+  EXPECT_TRUE(RunModeSupervisor::EnabledAtCreation(RunTimer::RendererWatch));
+  EXPECT_EQ(RunModeSupervisor::Interval(RunTimer::Mp3KeepAlive), 1000);
+  EXPECT_EQ(RunModeSupervisor::Interval(RunTimer::CdPoll), 200);
+  EXPECT_EQ(RunModeSupervisor::Interval(RunTimer::RendererWatch), 500);
 }
 
 // The renderer starts first, then the music that BgmKind and the file type choose; the close
@@ -51,8 +51,8 @@ TEST_F(RunModeTest, LoadAndCloseForEachMusicSource) {
       {0, "", {}, {}},
       {3, "C:\\m\\a.mp3", {}, {}},
       {-1, "C:\\m\\a.wav", {}, {}},
-      {1, "", {"CdOpen", "Timer2 on"}, {"Timer2 off", "CdStop"}},
-      {2, "C:\\m\\a.Mp3", {"Mp3Start", "Timer1 on"}, {"Timer1 off", "Mp3Stop"}},
+      {1, "", {"CdOpen", "CdPoll on"}, {"CdPoll off", "CdStop"}},
+      {2, "C:\\m\\a.Mp3", {"Mp3Start", "Mp3KeepAlive on"}, {"Mp3KeepAlive off", "Mp3Stop"}},
       {2, "C:\\m\\a.wav", {"WavStart"}, {"WavStop"}},
       {2, "C:\\m\\mywav", {"WavStart"}, {"WavStop"}},
       {2, "C:\\m\\a.ogg", {}, {}},
@@ -87,9 +87,9 @@ TEST_F(RunModeTest, Mp3TimerEvenWhenTheFileFailsToOpen) {
   BgmKind = 2;
   BgmFile = "C:\\gone.mp3";
   Load();
-  EXPECT_TRUE(fake_.TimerEnabled(RunTimer::Timer1));
+  EXPECT_TRUE(fake_.TimerEnabled(RunTimer::Mp3KeepAlive));
   fake_.log.clear();
-  window_.Timer1Tick();
+  window_.Mp3KeepAliveTick();
   EXPECT_EQ(fake_.log, Log{"Mp3KeepPlaying"});
 }
 
@@ -97,11 +97,11 @@ TEST_F(RunModeTest, Mp3TimerEvenWhenTheFileFailsToOpen) {
 TEST_F(RunModeTest, CdPollingStopsAtTheFirstFailure) {
   BgmKind = 1;
   Load();
-  window_.Timer2Tick();
-  EXPECT_TRUE(fake_.TimerEnabled(RunTimer::Timer2));
+  window_.CdPollTick();
+  EXPECT_TRUE(fake_.TimerEnabled(RunTimer::CdPoll));
   fake_.cd_poll_result = false;
-  window_.Timer2Tick();
-  EXPECT_FALSE(fake_.TimerEnabled(RunTimer::Timer2));
+  window_.CdPollTick();
+  EXPECT_FALSE(fake_.TimerEnabled(RunTimer::CdPoll));
   fake_.log.clear();
   window_.QueryUnload();
   EXPECT_EQ(fake_.log, (Log{"ShowCursor 0", "end"}));  // saved count 0 from ResetHostState
@@ -151,26 +151,26 @@ TEST_F(RunModeTest, RendererWatch) {
     SCOPED_TRACE(c.what);
     ResetHostState();
     fake_ = FakeHostPlatform();
-    OrvaneS window(fake_, fake_);
+    RunModeSupervisor window(fake_, fake_);
     fake_.next_process = c.process;
     fake_.now = 1000;
     fake_.arguments = "/s";
     window.Load();
     if (c.seen_before) {
       fake_.windows = {"Orvane_VC"};
-      window.Timer3Tick();
+      window.RendererWatchTick();
     }
     fake_.windows.clear();
     if (std::string(c.what) == "window there") fake_.windows = {"Orvane_VC"};
     fake_.process_ended = c.ended;
     fake_.now = 1000 + c.at;
     fake_.log.clear();
-    window.Timer3Tick();
+    window.RendererWatchTick();
     EXPECT_EQ(fake_.ended, c.closes);
     if (c.closes) {
       ASSERT_GE(fake_.log.size(), 3u);
       EXPECT_EQ(fake_.log.front(), "find Orvane_VC");
-      EXPECT_EQ(fake_.log[1], "Timer3 off");
+      EXPECT_EQ(fake_.log[1], "RendererWatch off");
       EXPECT_EQ(fake_.log.back(), "end");
     } else {
       EXPECT_EQ(fake_.log, Log{"find Orvane_VC"});

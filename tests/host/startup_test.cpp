@@ -83,9 +83,9 @@ TEST_F(MainTest, SwitchTable) {
     EXPECT_EQ(fake_.Has("mkdir C:\\vorel_temp"), c.prepares);
     EXPECT_EQ(fake_.Has("dialog"), c.dialog);
     EXPECT_EQ(fake_.Has("ShowCursor 0"), c.hides_cursor);
-    EXPECT_EQ(fake_.Has("load Orvane_S"), c.runs);
+    EXPECT_EQ(fake_.Has("load run-mode window"), c.runs);
     EXPECT_EQ(Settings().find("Width= 1280") != std::string::npos, c.runs);
-    EXPECT_EQ(fake_.Has("show Orvane_R"), c.preview);
+    EXPECT_EQ(fake_.Has("show preview window"), c.preview);
     if (c.preview) {
       EXPECT_TRUE(fake_.Has("parent 123"));
     }
@@ -116,7 +116,7 @@ TEST_F(MainTest, AnotherInstanceEndsSilently) {
   fake_.windows = {"Orvane_VC", "Velmora"};
   Run("/s");
   EXPECT_FALSE(fake_.ended);
-  EXPECT_TRUE(fake_.Has("load Orvane_S"));
+  EXPECT_TRUE(fake_.Has("load run-mode window"));
 }
 
 TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
@@ -136,7 +136,7 @@ TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
   fake_.files.clear();
   Run("/p 5");
   EXPECT_FALSE(fake_.Has(message));
-  EXPECT_TRUE(fake_.Has("show Orvane_R"));
+  EXPECT_TRUE(fake_.Has("show preview window"));
 }
 
 // A folder name outside the ANSI code page: its ANSI spelling has stand-ins and names no folder.
@@ -151,7 +151,7 @@ TEST_F(MainTest, RendererLookedUpByTheFolderFullSpelling) {
     const char* outcome;
   } cases[] = {
       {"/c", full + "\\Velmora.dll", "dialog"},
-      {"/s", full + "\\Velmora.dll", "load Orvane_S"},
+      {"/s", full + "\\Velmora.dll", "load run-mode window"},
       {"/c", ansi + "\\Velmora.dll", missing.c_str()},
   };
   for (const Case& c : cases) {
@@ -217,7 +217,7 @@ TEST_F(MainTest, RunModeWindowThatCannotBeCreatedEndsTheHost) {
     fake_.run_mode_window_created = false;
     Run(arguments);
     const std::vector<std::string> tail(fake_.log.end() - 2, fake_.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"load Orvane_S", "end"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"load run-mode window", "end"}));
   }
 }
 

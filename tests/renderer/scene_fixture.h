@@ -1,5 +1,5 @@
-// A fresh scene in an off-screen context, as at the renderer's start: the random source, the bank,
-// the clock and the scene's level and flags back to their initial values, then scene_init.
+// A fresh scene in an off-screen context, as at the renderer's start: a new clock and scene state
+// and one view of the whole buffer, then scene_init.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,35 +12,24 @@
 #include "renderer/scene_parts.h"
 #include "tools/still/offscreen.h"
 
-inline void reset_scene_state() {
-  oscillators_reset_for_tests();
-  elapsed_ms = 0;
-  frame_time = 0;
-  frame_delta = 0;
-  scene_level = 1.0f;
-  scene_finished = false;
-  scene_fade = 0;
-}
-
 class SceneFixture : public ::testing::Test {
  protected:
   void start(int width, int height) {
-    reset_scene_state();
     context_.reset();
+    still_ = std::make_unique<Still>();
     context_ = std::make_unique<OffscreenContext>(width, height);
     ASSERT_TRUE(context_->ok());
-    ASSERT_TRUE(still_start(width, height));
+    ASSERT_TRUE(still_start(*still_, width, height));
   }
-  void TearDown() override {
-    context_.reset();
-    reset_scene_state();
-  }
+  void TearDown() override { context_.reset(); }
 
-  // One frame whose clock reads `ms`, as the shell draws it.
-  static bool frame_at(std::uint32_t ms) {
-    elapsed_ms = ms;
-    return frame_step();
-  }
+  // One frame whose clock reads `ms`, as the shell draws it, into the views given or the one view.
+  bool frame_at(std::uint32_t ms) { return frame_step(clock(), scene(), ms, &still_->view, 1); }
+
+  SceneState& scene() { return still_->scene; }
+  FrameClock& clock() { return still_->clock; }
+  const OscillatorBank& oscillators() { return still_->scene.bank; }
 
   std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<Still> still_;
 };

@@ -31,9 +31,9 @@ Vec4 times(const Mat4& m, const Vec4& v) {
 }
 
 // Light f in the scene's own coordinates: (0, 0, 3) turned about X, then about Y.
-Vec4 light_in_scene(int f) {
-  const double a = osc_wave(20 + 5 * f + 3, 5, 720, 0) * kDegree;
-  const double b = osc_wave(20 + 5 * f + 4, 5, 720, 0) * kDegree;
+Vec4 light_in_scene(const OscillatorBank& bank, int f) {
+  const double a = osc_wave(bank, 20 + 5 * f + 3, 5, 720, 0) * kDegree;
+  const double b = osc_wave(bank, 20 + 5 * f + 4, 5, 720, 0) * kDegree;
   return {3 * std::cos(b) * std::sin(a), -3 * std::sin(b), 3 * std::cos(b) * std::cos(a), 1};
 }
 
@@ -58,7 +58,7 @@ TEST_F(SceneState, LightsArePlacedWithThePreviousFramesCamera) {
   ASSERT_TRUE(frame_at(16));
   for (int f = 0; f < 8; ++f) {
     SCOPED_TRACE(f);
-    EXPECT_LT(distance(light_position(f), light_in_scene(f)), 1e-4);  // identity model-view
+    EXPECT_LT(distance(light_position(f), light_in_scene(oscillators(), f)), 1e-4);  // identity model-view
   }
   const Mat4 camera1 = modelview();
 
@@ -67,10 +67,10 @@ TEST_F(SceneState, LightsArePlacedWithThePreviousFramesCamera) {
   const Mat4 camera2 = modelview();
   for (int f = 0; f < 8; ++f) {
     SCOPED_TRACE(f);
-    const Vec4 expected = times(camera1, light_in_scene(f));
+    const Vec4 expected = times(camera1, light_in_scene(oscillators(), f));
     EXPECT_LT(distance(light_position(f), expected), 1e-4);
-    EXPECT_GT(distance(light_position(f), times(camera2, light_in_scene(f))), 0.1);
-    EXPECT_GT(distance(light_position(f), light_in_scene(f)), 0.1);
+    EXPECT_GT(distance(light_position(f), times(camera2, light_in_scene(oscillators(), f))), 0.1);
+    EXPECT_GT(distance(light_position(f), light_in_scene(oscillators(), f)), 0.1);
 
     // The cone points back at the scene's centre: direction = centre - position, in eye space.
     float d[4];
@@ -94,7 +94,7 @@ TEST_F(SceneState, LightColoursFollowTheirWaveAndLightZeroGivesTheGlobalAmbient)
       glGetLightfv(GL_LIGHT0 + f, GL_DIFFUSE, diffuse);
       glGetLightfv(GL_LIGHT0 + f, GL_SPECULAR, specular);
       for (int ch = 0; ch < 3; ++ch) {
-        const double w = osc_wave(20 + 5 * f + ch, 30, 0.9, 0.1);
+        const double w = osc_wave(oscillators(), 20 + 5 * f + ch, 30, 0.9, 0.1);
         EXPECT_NEAR(ambient[ch], w * 0.3, 1e-6);
         EXPECT_NEAR(diffuse[ch], w * 0.6, 1e-6);
         EXPECT_NEAR(specular[ch], w * 0.9, 1e-6);
@@ -140,11 +140,9 @@ TEST_F(SceneState, ResizeMovesTheViewportButKeepsTheFirstProjection) {
   EXPECT_NEAR(projection[14], 2 * 4 * 0.1 / (0.1 - 4), 1e-6);
   EXPECT_EQ(projection[11], -1.0);
 
-  // What the shell does on WM_SIZE: new client size and viewport, nothing else.
-  window_width = 100;
-  window_height = 300;
-  glViewport(0, 0, 100, 300);
-  ASSERT_TRUE(frame_at(33));
+  // What the shell does on WM_SIZE: the view follows the new client size, nothing else.
+  const SceneView resized = resized_view(still_->view, 100, 300);
+  ASSERT_TRUE(frame_step(clock(), scene(), 33, &resized, 1));
 
   double after[16];
   glGetDoublev(GL_PROJECTION_MATRIX, after);
@@ -192,9 +190,9 @@ TEST_F(SceneState, CameraLooksDownMinusZFromTheDriftingOffset) {
   ASSERT_TRUE(frame_at(16));
   // The scene's centre sits at minus the offset in eye space, dz = 1.5 to 2 in front of the eye.
   const Vec4 centre = times(modelview(), {0, 0, 0, 1});
-  EXPECT_NEAR(centre[0], -osc_wave(4, 9, 0.8, -0.4), 1e-6);
-  EXPECT_NEAR(centre[1], -osc_wave(5, 9, 0.8, -0.4), 1e-6);
-  EXPECT_NEAR(centre[2], -osc_wave(6, 9, 0.5, 1.5), 1e-6);
+  EXPECT_NEAR(centre[0], -osc_wave(oscillators(), 4, 9, 0.8, -0.4), 1e-6);
+  EXPECT_NEAR(centre[1], -osc_wave(oscillators(), 5, 9, 0.8, -0.4), 1e-6);
+  EXPECT_NEAR(centre[2], -osc_wave(oscillators(), 6, 9, 0.5, 1.5), 1e-6);
   EXPECT_LE(centre[2], -1.5);
   EXPECT_GE(centre[2], -2.0);
 }
@@ -210,11 +208,13 @@ bool has_repeated_vertex(const GLfloat* v, int stride) {
   return same(0, 1) || same(1, 2) || same(0, 2);
 }
 
-// A whole frame in feedback mode, through an orthographic projection wide enough for everything
-// (the scene never touches the projection after its set-up): 2000 star points, each star a second
-// time turned 180 degrees about Y, then the five spheres' triangles.
+// A whole frame's contents in feedback mode, through an orthographic projection wide enough for
+// everything in place of the view's: 2000 star points, each star a second time turned 180 degrees
+// about Y, then the five spheres' triangles.
 TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
   ASSERT_TRUE(frame_at(16));
+  clock_advance(clock(), 33);
+  scene_advance(scene(), clock());
   glViewport(0, 0, 64, 64);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -224,7 +224,7 @@ TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
   std::vector<GLfloat> buffer(1 << 20);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
   glRenderMode(GL_FEEDBACK);
-  ASSERT_TRUE(frame_at(33));
+  draw_scene_contents(scene());
   const GLint used = glRenderMode(GL_RENDER);
   ASSERT_GT(used, 0);
   const Mat4 camera = modelview();
@@ -274,7 +274,7 @@ TEST_F(SceneState, FrameDrawsEveryStarTwiceThenTheSpheres) {
 // the very triangles, colours included, that the mesh sent in immediate mode covers.
 TEST_F(SceneState, SphereListGivesTheImmediateMeshLit) {
   ASSERT_TRUE(frame_at(16));
-  ASSERT_TRUE(glIsList(sphere_list));
+  ASSERT_TRUE(glIsList(scene().sphere_list));
   glEnable(GL_LIGHTING);
   glColor4f(0.1f, 0.1f, 0.1f, 0.3f);
   auto drawn_triangles = [](auto draw) {
@@ -293,7 +293,7 @@ TEST_F(SceneState, SphereListGivesTheImmediateMeshLit) {
     }
     return kept;
   };
-  const std::vector<GLfloat> listed = drawn_triangles([] { glCallList(sphere_list); });
+  const std::vector<GLfloat> listed = drawn_triangles([this] { glCallList(scene().sphere_list); });
   const std::vector<GLfloat> immediate =
       drawn_triangles([] { draw_sphere(1, 16, 16, 1, 1, 0, 0); });
   glDisable(GL_LIGHTING);
@@ -325,12 +325,12 @@ TEST_F(SceneState, CameraTurnsAboutTheCentreByFiveTimesPhasesTwoOneThree) {
   for (std::uint32_t ms : {16u, 90000u}) {
     ASSERT_TRUE(frame_at(ms));
     Mat4 expected{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    expected[12] = -osc_wave(4, 9, 0.8, -0.4);
-    expected[13] = -osc_wave(5, 9, 0.8, -0.4);
-    expected[14] = -osc_wave(6, 9, 0.5, 1.5);
-    expected = multiply(expected, rotation(5 * osc_phase[2], 1));
-    expected = multiply(expected, rotation(5 * osc_phase[1], 0));
-    expected = multiply(expected, rotation(5 * osc_phase[3], 2));
+    expected[12] = -osc_wave(oscillators(), 4, 9, 0.8, -0.4);
+    expected[13] = -osc_wave(oscillators(), 5, 9, 0.8, -0.4);
+    expected[14] = -osc_wave(oscillators(), 6, 9, 0.5, 1.5);
+    expected = multiply(expected, rotation(5 * oscillators().phase[2], 1));
+    expected = multiply(expected, rotation(5 * oscillators().phase[1], 0));
+    expected = multiply(expected, rotation(5 * oscillators().phase[3], 2));
     const Mat4 actual = modelview();
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5) << ms << " " << i;
   }
@@ -338,27 +338,28 @@ TEST_F(SceneState, CameraTurnsAboutTheCentreByFiveTimesPhasesTwoOneThree) {
 
 // The bank takes the first 120 draws of the run, the star field those after them.
 TEST_F(SceneState, SetUpInitialisesTheBankBeforeBuildingTheStars) {
-  double phase[OSC_COUNT];
-  for (int i = 0; i < OSC_COUNT; ++i) phase[i] = osc_phase[i];
-  oscillators_reset_for_tests();
-  osc_init(61);
-  for (int i = 0; i < OSC_COUNT; ++i) EXPECT_EQ(phase[i], osc_phase[i]) << i;
+  RandomSource random;
+  OscillatorBank bank;
+  osc_init(bank, random, 61);
+  for (int i = 0; i < OSC_COUNT; ++i) EXPECT_EQ(oscillators().phase[i], bank.phase[i]) << i;
+  build_star_list(random, 6, 0.75f);  // the stars draw next, from the same source
+  EXPECT_EQ(scene().random.state, random.state);
 }
 
 // The fade hook that nothing in the renderer sets: 0.3 of level per second, then the end.
 TEST_F(SceneState, FadeFlagLowersTheLevelAndThenEndsTheScene) {
   ASSERT_TRUE(frame_at(100));
-  EXPECT_EQ(scene_level, 1.0f);
-  scene_fade = 1;
+  EXPECT_EQ(scene().level, 1.0f);
+  scene().fade = 1;
   int frames = 0;
   std::uint32_t ms = 100;
   while (frame_at(ms += 100)) {
     ++frames;
     ASSERT_LT(frames, 100);
   }
-  EXPECT_TRUE(scene_finished);
-  EXPECT_LT(scene_level, 0.2f);
-  EXPECT_GT(scene_level, 0.15f);
+  EXPECT_TRUE(scene().finished);
+  EXPECT_LT(scene().level, 0.2f);
+  EXPECT_GT(scene().level, 0.15f);
   EXPECT_EQ(frames, 26);  // level 1 - 0.03 per frame falls below 0.2 in the 27th
 }
 

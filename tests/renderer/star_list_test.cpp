@@ -47,18 +47,23 @@ std::vector<Star> replay(unsigned int list) {
   return stars;
 }
 
+// A random source that has made the oscillators' 120 draws, as the scene's set-up leaves it.
+RandomSource after_oscillators() {
+  RandomSource random;
+  OscillatorBank bank;
+  osc_init(bank, random, 61);
+  return random;
+}
+
 class StarList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(context_.ok());
-    oscillators_reset_for_tests();
-    osc_init(61);
-  }
+  void SetUp() override { ASSERT_TRUE(context_.ok()); }
   OffscreenContext context_{16, 16};
+  RandomSource random = after_oscillators();
 };
 
 TEST_F(StarList, ThousandStarsInTheCubeOutsideTheClearCube) {
-  const std::vector<Star> stars = replay(build_star_list(6, 0.75f));
+  const std::vector<Star> stars = replay(build_star_list(random, 6, 0.75f));
   ASSERT_EQ(stars.size(), 1000u);
 
   int strong = 0;
@@ -82,7 +87,7 @@ TEST_F(StarList, ThousandStarsInTheCubeOutsideTheClearCube) {
 }
 
 TEST_F(StarList, StarsFillTheWholeCube) {
-  const std::vector<Star> stars = replay(build_star_list(6, 0.75f));
+  const std::vector<Star> stars = replay(build_star_list(random, 6, 0.75f));
   ASSERT_EQ(stars.size(), 1000u);
   int octant[8] = {};
   double extreme = 0;
@@ -96,7 +101,7 @@ TEST_F(StarList, StarsFillTheWholeCube) {
 
 TEST_F(StarList, NoClearCubePutsEveryStarAtTheOrigin) {
   for (float clear : {0.0f, -1.0f}) {
-    const std::vector<Star> stars = replay(build_star_list(6, clear));
+    const std::vector<Star> stars = replay(build_star_list(random, 6, clear));
     ASSERT_EQ(stars.size(), 1000u);
     int distinct_colours = 0;
     for (std::size_t i = 0; i < stars.size(); ++i) {
@@ -116,10 +121,9 @@ TEST_F(StarList, NoClearCubePutsEveryStarAtTheOrigin) {
 // until one leaves the clear cube, then the class, then blue, green and red.
 TEST_F(StarList, FirstStarsTakeTheirDrawsInOrder) {
   std::vector<int> raw;
-  for (int i = 0; i < 200; ++i) raw.push_back(next_random());
-  oscillators_reset_for_tests();
-  osc_init(61);
-  const std::vector<Star> stars = replay(build_star_list(6, 0.75f));
+  RandomSource copy = random;
+  for (int i = 0; i < 200; ++i) raw.push_back(next_random(copy));
+  const std::vector<Star> stars = replay(build_star_list(random, 6, 0.75f));
   ASSERT_EQ(stars.size(), 1000u);
 
   const double c = 0.0000305185;
@@ -149,12 +153,11 @@ TEST_F(StarList, FirstStarsTakeTheirDrawsInOrder) {
 // The same draws in the same order give the same field; without the oscillators' draws first the
 // field is another.
 TEST_F(StarList, SameFieldAfterTheSameDraws) {
-  const std::vector<Star> first = replay(build_star_list(6, 0.75f));
-  oscillators_reset_for_tests();
-  osc_init(61);
-  const std::vector<Star> again = replay(build_star_list(6, 0.75f));
-  oscillators_reset_for_tests();
-  const std::vector<Star> without_oscillators = replay(build_star_list(6, 0.75f));
+  const std::vector<Star> first = replay(build_star_list(random, 6, 0.75f));
+  RandomSource again_random = after_oscillators();
+  const std::vector<Star> again = replay(build_star_list(again_random, 6, 0.75f));
+  RandomSource fresh;
+  const std::vector<Star> without_oscillators = replay(build_star_list(fresh, 6, 0.75f));
 
   ASSERT_EQ(first.size(), 1000u);
   ASSERT_EQ(again.size(), 1000u);

@@ -53,11 +53,11 @@ class FakeView : public SettingsDialogView {
   double WindowWidthTwips() override { return window_w; }
   double WindowHeightTwips() override { return window_h; }
   void MoveWindowTwips(std::int32_t l, std::int32_t t) override { moved_left = l; moved_top = t; }
-  void ShapePosition(int i, std::int32_t& l, std::int32_t& t) override {
+  void OutlinePosition(int i, std::int32_t& l, std::int32_t& t) override {
     l = shape_left[i];
     t = shape_top[i];
   }
-  void MoveShape(int i, std::int32_t l, std::int32_t t) override {
+  void MoveOutline(int i, std::int32_t l, std::int32_t t) override {
     shape_left[i] = l;
     shape_top[i] = t;
   }
@@ -87,7 +87,7 @@ class FakeView : public SettingsDialogView {
   void SetMousePointer(MousePointer p) override {
     events.push_back(p == MousePointer::Hourglass ? "hourglass" : "default");
   }
-  void EnableTimer1(bool e) override { timer_enabled = e; }
+  void EnableBannerTimer(bool e) override { timer_enabled = e; }
   void ShowBannerFrame(int box, int frame) override { frames.push_back({box, frame}); }
   void ShellOpen(const std::string& a) override { events.push_back("open " + a); }
   void Unload() override {
@@ -101,9 +101,9 @@ class FakeView : public SettingsDialogView {
     animations.push_back({from, to});
   }
 
-  // Timer1 raises its event only while it is enabled.
+  // The banner timer ticks only while it is enabled.
   void Tick(int n) {
-    for (int i = 0; i < n; ++i) if (timer_enabled) dialog->Timer1Tick();
+    for (int i = 0; i < n; ++i) if (timer_enabled) dialog->BannerTick();
   }
 };
 

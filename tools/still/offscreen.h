@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "renderer/frame_clock.h"
+#include "renderer/scene.h"
+
 struct osmesa_context;
 
 // An OpenGL context with its own RGBA colour buffer (bottom row first) and a 24-bit depth buffer,
@@ -28,13 +31,20 @@ class OffscreenContext {
   osmesa_context* context_;
 };
 
-// Sets the scene up as the renderer's shell does once its window is shown: the client size, the
-// viewport, then scene_init. The context must be current.
-bool still_start(int width, int height);
+// The scene, its clock and the one view of a still, as the renderer's shell holds them.
+struct Still {
+  SceneState scene;
+  FrameClock clock;
+  SceneView view;
+};
+
+// Sets the scene up as the renderer's shell does once its window is shown: one view of the whole
+// width x height buffer, then scene_init. The context must be current.
+bool still_start(Still& still, int width, int height);
 
 // Draws the frames from `first` to `last` (inclusive) through frame_step, each with its clock
 // reading at the given frame rate. Returns false if the scene asked to end.
-bool still_run(int first, int last, double fps);
+bool still_run(Still& still, int first, int last, double fps);
 
 // Writes the context's pixels, top row first, as a PNG or, for a name ending in ".jpg", a JPEG.
 bool still_write(const OffscreenContext& context, const std::string& path, int jpeg_quality);

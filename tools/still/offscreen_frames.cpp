@@ -4,19 +4,16 @@
 
 #include <stb/stb_image_write.h>
 
-#include "renderer/frame_clock.h"
-#include "renderer/scene.h"
 
-bool still_start(int width, int height) {
-  resize_viewport(width, height);
-  return scene_init();
+bool still_start(Still& still, int width, int height) {
+  still.view = whole_window_view(width, height);
+  return scene_init(still.scene);
 }
 
-bool still_run(int first, int last, double fps) {
-  for (int frame = first; frame <= last; ++frame) {
-    elapsed_ms = fixed_rate_ms(frame, fps);
-    if (!frame_step()) return false;
-  }
+bool still_run(Still& still, int first, int last, double fps) {
+  for (int frame = first; frame <= last; ++frame)
+    if (!frame_step(still.clock, still.scene, fixed_rate_ms(frame, fps), &still.view, 1))
+      return false;
   glFinish();
   return true;
 }

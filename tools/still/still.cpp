@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora_still: no off-screen OpenGL context\n");
     return 1;
   }
-  still_start(width, height);
-  still_run(1, frame, fps);
+  Still still;
+  still_start(still, width, height);
+  still_run(still, 1, frame, fps);
   if (!still_write(context, out, quality)) {
     std::fprintf(stderr, "velmora_still: cannot write %s\n", out.c_str());
     return 1;

@@ -3,6 +3,6 @@
 
 #define IDI_VELMORA 1          /* the program's and the dialog's icon: the first icon group */
 #define IDC_POINTING_HAND 601
-#define IDB_MARKER_OFF 602     /* Img_Ra(0): selector not selected */
-#define IDB_MARKER_ON 603      /* Img_Ra(1): selector selected */
+#define IDB_MARKER_OFF 602     /* selector not selected */
+#define IDB_MARKER_ON 603      /* selector selected */
 #define IDR_BANNER_FIRST 611   /* banner frame n (1..24) is IDR_BANNER_FIRST + n - 1 */

@@ -1,4 +1,4 @@
-// The settings dialog's window Orvane_P: creates the controls at their places in twips (turned into
+// The settings dialog's window: creates the controls at their places in twips (turned into
 // pixels with the screen's twips per pixel), implements the dialog's view with the real controls
 // and calls, and turns window messages into calls of the dialog's handlers.
 #include <windows.h>
@@ -26,26 +26,26 @@ using namespace dialog_controls;
 
 constexpr wchar_t kDialogClass[] = L"Orvane_P";
 constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // a hidden owner keeps it off the taskbar
-constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kTimer1Interval = 100;
+constexpr UINT_PTR kBannerTimer = 1;
+constexpr UINT kBannerTimerInterval = 100;
 constexpr int kClientWidthTwips = 7455;
 constexpr int kClientHeightTwips = 3990;
 constexpr int kBannerFrames = 24;
 
 // Control numbers; the selector arrays keep their index in the last digit.
 enum ControlId : int {
-  kCmdSet = 101,
-  kCmdCan = 102,
-  kCmdFile = 103,
-  kLblCredit = 107,  // lbl(7)
-  kLblRepeat = 114,  // lbl(14)
-  kLblTitle = 115,   // lbl(15)
-  kPicM0 = 110,      // Pic_m(0), Pic_m(1)
-  kImgBgm0 = 120,    // Img_BGM(0..2)
-  kLblBgm0 = 130,    // lbl_BGM(0..2)
-  kBgmRepeat = 140,
-  kLblFname = 150,
-  kPanel = 160,      // GFXFrameX1
+  kSetButton = 101,
+  kCancelButton = 102,
+  kFileButton = 103,
+  kCreditLabel = 107,
+  kRepeatLabel = 114,
+  kTitleLabel = 115,
+  kBannerBox0 = 110,       // the two banner boxes
+  kSelectorMarker0 = 120,  // the three selectors' markers and labels: none, music CD, file
+  kSelectorLabel0 = 130,
+  kRepeatBox = 140,
+  kFileNameLabel = 150,
+  kPanel = 160,
 };
 
 struct Twips {
@@ -53,21 +53,23 @@ struct Twips {
 };
 
 // Where the controls sit, in twips: on the dialog's client area...
-constexpr Twips kGFXFrameX1 = {180, 180, 7155, 2595};
-constexpr Twips kCmd_Set = {2100, 2880, 1575, 495};
-constexpr Twips kCmd_Can = {3780, 2880, 1515, 495};
-constexpr Twips kPic_m[2] = {{180, 2880, 1845, 780}, {5400, 2880, 1845, 780}};
-constexpr Twips kLbl7 = {2160, 3480, 2475, 195};
-// ...and inside the panel GFXFrameX1.
-constexpr Twips kSh0 = {300, 240, 1695, 315};
-constexpr Twips kLbl15 = {300, 300, 1665, 195};
-constexpr Twips kImg_BGM[3] = {{420, 1080, 195, 195}, {420, 780, 195, 195}, {420, 1380, 195, 195}};
-constexpr Twips kLbl_BGM[3] = {{660, 1080, 330, 195}, {660, 780, 645, 195}, {660, 1380, 900, 195}};
-constexpr Twips kBGM_Repeat = {1440, 720, 615, 300};
-constexpr int kBGM_RepeatListTwips = 2400;  // the drop-down list below the closed box
-constexpr Twips kLbl14 = {2100, 780, 990, 195};
-constexpr Twips kCmd_File = {360, 1680, 675, 375};
-constexpr Twips kLbl_Fname = {1080, 1680, 5595, 495};
+constexpr Twips kPanelPlace = {180, 180, 7155, 2595};
+constexpr Twips kSetButtonPlace = {2100, 2880, 1575, 495};
+constexpr Twips kCancelButtonPlace = {3780, 2880, 1515, 495};
+constexpr Twips kBannerBoxPlaces[2] = {{180, 2880, 1845, 780}, {5400, 2880, 1845, 780}};
+constexpr Twips kCreditPlace = {2160, 3480, 2475, 195};
+// ...and inside the panel.
+constexpr Twips kTitleOutlinePlace = {300, 240, 1695, 315};
+constexpr Twips kTitlePlace = {300, 300, 1665, 195};
+constexpr Twips kSelectorMarkerPlaces[3] = {
+    {420, 1080, 195, 195}, {420, 780, 195, 195}, {420, 1380, 195, 195}};
+constexpr Twips kSelectorLabelPlaces[3] = {
+    {660, 1080, 330, 195}, {660, 780, 645, 195}, {660, 1380, 900, 195}};
+constexpr Twips kRepeatBoxPlace = {1440, 720, 615, 300};
+constexpr int kRepeatListTwips = 2400;  // the drop-down list below the closed box
+constexpr Twips kRepeatLabelPlace = {2100, 780, 990, 195};
+constexpr Twips kFileButtonPlace = {360, 1680, 675, 375};
+constexpr Twips kFileNamePlace = {1080, 1680, 5595, 495};
 
 std::wstring Wide(const std::string& s, UINT code_page) {
   if (s.empty()) return std::wstring();
@@ -176,38 +178,38 @@ class DialogWindow final : public SettingsDialogView {
     SetWindowPos(window_, nullptr, PixelsX(left), PixelsY(top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  void ShapePosition(int index, std::int32_t& left, std::int32_t& top) override {
+  void OutlinePosition(int index, std::int32_t& left, std::int32_t& top) override {
     left = shape_twips_[index].x;
     top = shape_twips_[index].y;
   }
-  void MoveShape(int index, std::int32_t left, std::int32_t top) override {
+  void MoveOutline(int index, std::int32_t left, std::int32_t top) override {
     shape_twips_[index].x = left;
     shape_twips_[index].y = top;
     SendOutline(index);
   }
   void ShowSelectorPicture(int index, bool selected) override {
-    HWND marker = Control(kImgBgm0 + index);
+    HWND marker = Control(kSelectorMarker0 + index);
     SendMessageW(marker, kSetPicture, 0,
                  reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
     SetWindowTextW(marker, Utf16(selected ? text::kMarkerOn : text::kMarkerOff).c_str());
   }
-  void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kBgmRepeat), enabled); }
-  void EnableFileButton(bool enabled) override { EnableWindow(Control(kCmdFile), enabled); }
+  void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kRepeatBox), enabled); }
+  void EnableFileButton(bool enabled) override { EnableWindow(Control(kFileButton), enabled); }
   void SetRepeatText(const std::string& t) override {
-    SetWindowTextW(Control(kBgmRepeat), Utf16(t.c_str()).c_str());
+    SetWindowTextW(Control(kRepeatBox), Utf16(t.c_str()).c_str());
   }
   std::string RepeatText() override {
-    HWND box = Control(kBgmRepeat);
+    HWND box = Control(kRepeatBox);
     std::wstring t(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
     t.resize(static_cast<size_t>(GetWindowTextW(box, t.data(), static_cast<int>(t.size()))));
     return Narrow(t, CP_UTF8);
   }
   void AddRepeatItem(const std::string& t) override {
-    SendMessageW(Control(kBgmRepeat), CB_ADDSTRING, 0,
+    SendMessageW(Control(kRepeatBox), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Utf16(t.c_str()).c_str()));
   }
   void ShowFileName(const std::string& path) override {
-    SetWindowTextW(Control(kLblFname), Wide(path, CP_ACP).c_str());
+    SetWindowTextW(Control(kFileNameLabel), Wide(path, CP_ACP).c_str());
   }
   char DecimalSeparator() override {
     char separator[8] = {};
@@ -235,16 +237,16 @@ class DialogWindow final : public SettingsDialogView {
                       ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))
                       : nullptr);
   }
-  void EnableTimer1(bool enabled) override {
+  void EnableBannerTimer(bool enabled) override {
     if (enabled) {
-      SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+      SetTimer(window_, kBannerTimer, kBannerTimerInterval, nullptr);
     } else {
-      KillTimer(window_, kTimer1);
+      KillTimer(window_, kBannerTimer);
     }
   }
   void ShowBannerFrame(int box, int frame) override {
     if (frame < 1 || frame > kBannerFrames) return;
-    SendMessageW(Control(kPicM0 + box), kSetPicture, 0,
+    SendMessageW(Control(kBannerBox0 + box), kSetPicture, 0,
                  reinterpret_cast<LPARAM>(banner_[frame - 1]));
   }
   void ShellOpen(const std::string& address) override {
@@ -294,7 +296,7 @@ class DialogWindow final : public SettingsDialogView {
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
   HCURSOR hand_ = nullptr;
-  Twips shape_twips_[2] = {kSh0, kSh0};
+  Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
   bool closing_ = false;
   bool done_ = false;
 };
@@ -377,39 +379,39 @@ HWND DialogWindow::Add(HWND parent, const wchar_t* cls, const std::wstring& capt
 
 void DialogWindow::CreateControls() {
   panel_ = Add(window_, kFramedPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, kPanel,
-               kGFXFrameX1, WS_EX_CONTROLPARENT);
+               kPanelPlace, WS_EX_CONTROLPARENT);
   SendOutline(0);
 
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
-  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kLblTitle, kLbl15);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 1, kImg_BGM[1]);
-  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kLblBgm0 + 1, kLbl_BGM[1]);
-  Twips repeat_with_list = kBGM_Repeat;
-  repeat_with_list.h += kBGM_RepeatListTwips;
+  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kTitleLabel, kTitlePlace);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
+  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
+  Twips repeat_with_list = kRepeatBoxPlace;
+  repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
-                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kBgmRepeat,
+                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kLblRepeat, kLbl14);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 0, kImg_BGM[0]);
-  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kLblBgm0 + 0, kLbl_BGM[0]);
-  Add(panel_, kLabelClass, L"", 0, kImgBgm0 + 2, kImg_BGM[2]);
-  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kLblBgm0 + 2, kLbl_BGM[2]);
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kCmdFile, kCmd_File);
-  Add(panel_, kLabelClass, L"", 0, kLblFname, kLbl_Fname, WS_EX_STATICEDGE);
+  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
+  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
+  Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
+  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kFileButton, kFileButtonPlace);
+  Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
   // On the dialog itself.
-  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kCmdSet, kCmd_Set);
-  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCmdCan, kCmd_Can);
+  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kSetButton, kSetButtonPlace);
+  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
-    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kPicM0 + i, kPic_m[i]);
+    HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kBannerBox0 + i, kBannerBoxPlaces[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));
   }
-  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kLblCredit, kLbl7);
+  Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kCreditLabel, kCreditPlace);
 
-  EnableTimer1(true);  // Timer1 runs from the start
+  EnableBannerTimer(true);  // the banner runs from the start
 }
 
 LRESULT CALLBACK DialogWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -431,19 +433,19 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       const WORD code = HIWORD(wp);
-      if (code == kMouseDown && ((id >= kImgBgm0 && id <= kImgBgm0 + 2) ||
-                                 (id >= kLblBgm0 && id <= kLblBgm0 + 2))) {
+      if (code == kMouseDown && ((id >= kSelectorMarker0 && id <= kSelectorMarker0 + 2) ||
+                                 (id >= kSelectorLabel0 && id <= kSelectorLabel0 + 2))) {
         dialog_.SelectorMouseDown(id % 10);
       } else if (code == kClicked && lp != 0) {
-        if (id == kCmdSet) dialog_.SetClick();
-        else if (id == kCmdCan) dialog_.CancelClick();
-        else if (id == kCmdFile) dialog_.FileButtonClick();
-        else if (id == kPicM0 || id == kPicM0 + 1) dialog_.BannerClick();
+        if (id == kSetButton) dialog_.SetClick();
+        else if (id == kCancelButton) dialog_.CancelClick();
+        else if (id == kFileButton) dialog_.FileButtonClick();
+        else if (id == kBannerBox0 || id == kBannerBox0 + 1) dialog_.BannerClick();
       }
       return 0;
     }
     case WM_TIMER:
-      if (wp == kTimer1) dialog_.Timer1Tick();
+      if (wp == kBannerTimer) dialog_.BannerTick();
       return 0;
     case WM_CLOSE:  // the close box, Alt+F4, the system close command
       Unload();
@@ -513,15 +515,15 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
 }
 
 void DialogWindow::FitRepeatBox() {
-  // The closed box is kBGM_Repeat.h high (the height it was created with includes the list);
+  // The closed box is kRepeatBoxPlace.h high (the height it was created with includes the list);
   // its field follows the item height. Measured once the window has its final layout.
-  HWND repeat = Control(kBgmRepeat);
+  HWND repeat = Control(kRepeatBox);
   auto height = [repeat] {
     RECT r;
     ::GetWindowRect(repeat, &r);
     return static_cast<int>(r.bottom - r.top);
   };
-  const int wanted = PixelsY(kBGM_Repeat.h);
+  const int wanted = PixelsY(kRepeatBoxPlace.h);
   const LRESULT first = SendMessageW(repeat, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) +
                         (wanted - height());
   for (LRESULT item = first; item > 0 && item > first - 6 && height() != wanted; --item) {

@@ -1,4 +1,4 @@
-// Shows the settings dialog Orvane_P modally; returns once it has closed and is destroyed.
+// Shows the settings dialog modally; returns once it has closed and is destroyed.
 #pragma once
 
 #include <windows.h>

@@ -1,13 +1,20 @@
-// Linked only into the benchmark copy of velmora (with -Wl,--wrap=_Z10frame_stepv): counts the
+// Linked only into the benchmark copy of velmora, with --wrap on frame_step's symbol: counts the
 // frames the unchanged shell and scene draw, and after VELMORA_BENCH_SECONDS (default 5) ends the
 // program the way the shell already allows, by reporting the last frame. Prints
 // "frames <n> seconds <s> fps <f>" on stdout.
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" bool __real__Z10frame_stepv();
+#include "renderer/frame_clock.h"
+
+// frame_step itself and the counting step the linker puts in its place, by their symbols' names.
+bool real_frame_step(FrameClock&, SceneState&, std::uint32_t, const SceneView*, int) __asm__(
+    "__real__Z10frame_stepR10FrameClockR10SceneStatejPK9SceneViewi");
+bool counted_frame_step(FrameClock&, SceneState&, std::uint32_t, const SceneView*, int) __asm__(
+    "__wrap__Z10frame_stepR10FrameClockR10SceneStatejPK9SceneViewi");
 
 namespace {
 
@@ -22,9 +29,10 @@ double now_seconds() {
 
 }  // namespace
 
-extern "C" bool __wrap__Z10frame_stepv() {
+bool counted_frame_step(FrameClock& clock, SceneState& scene, std::uint32_t elapsed_ms,
+                        const SceneView* views, int view_count) {
   if (frames == 0) start = now_seconds();
-  const bool go_on = __real__Z10frame_stepv();
+  const bool go_on = real_frame_step(clock, scene, elapsed_ms, views, view_count);
   ++frames;
   const double elapsed = now_seconds() - start;
   const char* text = std::getenv("VELMORA_BENCH_SECONDS");
