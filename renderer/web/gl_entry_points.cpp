@@ -31,7 +31,13 @@ void glPointSize(GLfloat size) { LAYER_CALL(gl_layer::point_size(*current, size)
 void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
   LAYER_CALL(gl_layer::viewport(*current, x, y, w, h));
 }
+void glScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+  LAYER_CALL(gl_layer::scissor(*current, x, y, w, h));
+}
 void glClear(GLbitfield mask) { LAYER_CALL(gl_layer::clear(*current, mask)); }
+void glGetFloatv(GLenum name, GLfloat* values) {
+  LAYER_CALL(gl_layer::get_floats(*current, name, values));
+}
 
 void glMatrixMode(GLenum mode) { LAYER_CALL(gl_layer::matrix_mode(*current, mode)); }
 void glLoadIdentity() { LAYER_CALL(gl_layer::load_identity(*current)); }
@@ -93,6 +99,9 @@ void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void glNormal3d(GLdouble x, GLdouble y, GLdouble z) {
   LAYER_CALL(gl_layer::normal(*current, Vec3{static_cast<float>(x), static_cast<float>(y),
                                              static_cast<float>(z)}));
+}
+void glNormal3fv(const GLfloat* n) {
+  LAYER_CALL(gl_layer::normal(*current, Vec3{n[0], n[1], n[2]}));
 }
 void glTexCoord2d(GLdouble, GLdouble) {}  // no texturing: the coordinates are not used
 void glVertex3d(GLdouble x, GLdouble y, GLdouble z) {

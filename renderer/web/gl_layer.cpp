@@ -40,6 +40,18 @@ void normal_matrix(const Mat4& m, float out[9]) {
   out[8] = (a * e - b * d) * k;
 }
 
+// A command with the viewport and scissor box it is drawn with.
+Command framed_command(const State& state, Command::Kind kind) {
+  Command command;
+  command.kind = kind;
+  for (int i = 0; i < 4; ++i) {
+    command.viewport[i] = state.viewport[i];
+    command.scissor[i] = state.scissor[i];
+  }
+  command.scissor_test = state.scissor_test;
+  return command;
+}
+
 DisplayList* list_named(State& state, unsigned int name) {
   if (name == 0 || name > state.lists.size()) return nullptr;
   return &state.lists[name - 1];
@@ -191,6 +203,11 @@ void viewport(State& state, int x, int y, int width, int height) {
   state.viewport[2] = width, state.viewport[3] = height;
 }
 
+void scissor(State& state, int x, int y, int width, int height) {
+  state.scissor[0] = x, state.scissor[1] = y;
+  state.scissor[2] = width, state.scissor[3] = height;
+}
+
 void set_enabled(State& state, unsigned int capability, bool on) {
   if (capability >= GL_LIGHT0 && capability < GL_LIGHT0 + kLightCount) {
     state.lighting_state.lights[capability - GL_LIGHT0].enabled = on;
@@ -202,6 +219,7 @@ void set_enabled(State& state, unsigned int capability, bool on) {
     case GL_BLEND: state.blend = on; break;
     case GL_DEPTH_TEST: state.depth_test = on; break;
     case GL_POINT_SMOOTH: state.point_smooth = on; break;
+    case GL_SCISSOR_TEST: state.scissor_test = on; break;
     case GL_COLOR_MATERIAL:
       state.lighting_state.colour_material = on;
       state.lighting_changed = true;
@@ -347,8 +365,7 @@ void call_list(State& state, unsigned int name) {
     state.frame.lighting.push_back(state.lighting_state);
     state.lighting_changed = false;
   }
-  Command command;
-  command.kind = Command::draw_list;
+  Command command = framed_command(state, Command::draw_list);
   Draw& d = command.draw;
   d.list = name;
   d.modelview = state.stacks[0].back();
@@ -371,10 +388,27 @@ void call_list(State& state, unsigned int name) {
 }
 
 void clear(State& state, unsigned int mask) {
-  Command command;
-  command.kind = Command::clear_buffers;
+  Command command = framed_command(state, Command::clear_buffers);
   command.clear_mask = mask;
   state.frame.commands.push_back(command);
+}
+
+bool get_floats(const State& state, unsigned int name, float* values) {
+  switch (name) {
+    case GL_CURRENT_COLOR:
+      for (int i = 0; i < 4; ++i) values[i] = state.colour[i];
+      return true;
+    case GL_CURRENT_NORMAL:
+      for (int i = 0; i < 3; ++i) values[i] = state.normal[i];
+      return true;
+    case GL_MODELVIEW_MATRIX:
+    case GL_PROJECTION_MATRIX: {
+      const Mat4& m = state.stacks[name == GL_PROJECTION_MATRIX ? 1 : 0].back();
+      for (int i = 0; i < 16; ++i) values[i] = m[i];
+      return true;
+    }
+    default: return false;
+  }
 }
 
 Frame take_frame(State& state) {

@@ -95,6 +95,9 @@ struct Draw {
 
 struct Command {
   enum Kind { clear_buffers, draw_list } kind = draw_list;
+  int viewport[4] = {0, 0, 0, 0};
+  bool scissor_test = false;
+  int scissor[4] = {0, 0, 0, 0};
   unsigned int clear_mask = 0;
   Draw draw;
 };
@@ -109,6 +112,8 @@ struct State {
   std::array<std::vector<Mat4>, 2> stacks;
   int matrix_mode = 0;
   int viewport[4] = {0, 0, 0, 0};
+  bool scissor_test = false;
+  int scissor[4] = {0, 0, 0, 0};
 
   Vec4 colour{1, 1, 1, 1};
   Vec3 normal{0, 0, 1};
@@ -145,6 +150,7 @@ void multiply_current(State& state, const Mat4& m);
 void push_matrix(State& state);
 void pop_matrix(State& state);
 void viewport(State& state, int x, int y, int width, int height);
+void scissor(State& state, int x, int y, int width, int height);
 
 void set_enabled(State& state, unsigned int capability, bool on);
 void blend_func(State& state, unsigned int source, unsigned int destination);
@@ -167,6 +173,10 @@ void end(State& state);
 void call_list(State& state, unsigned int name);
 
 void clear(State& state, unsigned int mask);
+
+// glGetFloatv of the current colour or normal, or of the model-view or projection matrix; false
+// for anything else.
+bool get_floats(const State& state, unsigned int name, float* values);
 
 // The finished frame, handed over; the state starts a new one.
 Frame take_frame(State& state);

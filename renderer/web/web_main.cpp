@@ -30,6 +30,7 @@ WebGl2Calls emscripten_calls() {
   c.BlendFunc = emscripten_glBlendFunc;
   c.DepthFunc = emscripten_glDepthFunc;
   c.Viewport = emscripten_glViewport;
+  c.Scissor = emscripten_glScissor;
   c.ClearColor = emscripten_glClearColor;
   c.ClearDepthf = emscripten_glClearDepthf;
   c.Clear = emscripten_glClear;

@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "renderer/frame_clock.h"
+#include "renderer/scene.h"
 #include "renderer/web/gl_layer.h"
 #include "renderer/web/webgl_frame.h"
 
 struct WebShell {
   gl_layer::State gl = gl_layer::make_state();
   WebGlRenderer renderer;
+  SceneState scene;
+  FrameClock clock;
+  SceneView first_view;  // the size the scene started with: the projection keeps its shape
+  SceneView view;
   bool running = false;
 };
 

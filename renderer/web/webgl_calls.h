@@ -14,6 +14,7 @@ struct WebGl2Calls {
   void (*BlendFunc)(GLenum, GLenum);
   void (*DepthFunc)(GLenum);
   void (*Viewport)(GLint, GLint, GLsizei, GLsizei);
+  void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
   void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
   void (*ClearDepthf)(GLfloat);
   void (*Clear)(GLbitfield);

@@ -1,5 +1,6 @@
 #include "renderer/web/webgl_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -307,14 +308,22 @@ void webgl_draw_frame(WebGlRenderer& r, const gl_layer::State& state,
   const WebGl2Calls& gl = r.gl;
   gl.UseProgram(r.program);
   gl.BindVertexArray(r.vertex_array);
-  gl.Viewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
-  const GLfloat viewport[4] = {static_cast<GLfloat>(state.viewport[0]),
-                               static_cast<GLfloat>(state.viewport[1]),
-                               static_cast<GLfloat>(state.viewport[2]),
-                               static_cast<GLfloat>(state.viewport[3])};
-  gl.Uniform4fv(r.u.viewport, 1, viewport);
   int lighting_index = -1;
+  int viewport[4] = {-1, -1, -1, -1};
   for (const gl_layer::Command& command : frame.commands) {
+    if (!std::equal(viewport, viewport + 4, command.viewport)) {
+      std::copy(command.viewport, command.viewport + 4, viewport);
+      gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+      const GLfloat box[4] = {static_cast<GLfloat>(viewport[0]), static_cast<GLfloat>(viewport[1]),
+                              static_cast<GLfloat>(viewport[2]), static_cast<GLfloat>(viewport[3])};
+      gl.Uniform4fv(r.u.viewport, 1, box);
+    }
+    if (command.scissor_test) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(command.scissor[0], command.scissor[1], command.scissor[2], command.scissor[3]);
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
     if (command.kind == gl_layer::Command::clear_buffers) {
       gl.ClearColor(0, 0, 0, 0);
       gl.ClearDepthf(1);

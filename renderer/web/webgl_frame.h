@@ -39,6 +39,6 @@ struct WebGlRenderer {
 // Compiles and links the shaders; false with the compiler's words in `log` when that fails.
 bool webgl_renderer_init(WebGlRenderer& renderer, const WebGl2Calls& calls, std::string& log);
 
-// Draws `frame` into the current framebuffer, with the viewport and display lists of `state`.
+// Draws `frame` into the current framebuffer, with the display lists of `state`.
 void webgl_draw_frame(WebGlRenderer& renderer, const gl_layer::State& state,
                       const gl_layer::Frame& frame);

@@ -38,7 +38,7 @@ bool load(GetProcAddress get, const char* name, F& f) {
 bool load_calls(GetProcAddress get, WebGl2Calls& c) {
   bool ok = true;
 #define LOAD(name) ok = load(get, "gl" #name, c.name) && ok
-  LOAD(Enable); LOAD(Disable); LOAD(BlendFunc); LOAD(DepthFunc); LOAD(Viewport);
+  LOAD(Enable); LOAD(Disable); LOAD(BlendFunc); LOAD(DepthFunc); LOAD(Viewport); LOAD(Scissor);
   LOAD(ClearColor); LOAD(ClearDepthf); LOAD(Clear); LOAD(CreateShader); LOAD(ShaderSource);
   LOAD(CompileShader); LOAD(GetShaderiv); LOAD(GetShaderInfoLog); LOAD(DeleteShader);
   LOAD(CreateProgram); LOAD(AttachShader); LOAD(BindAttribLocation); LOAD(LinkProgram);
