@@ -8,6 +8,7 @@
 #
 #   bash scripts/release.sh            # release and check
 #   bash scripts/release.sh --no-check # release only
+#   VELMORA_HOME_PAGE_URL=https://... bash scripts/release.sh   # the banner opens that address
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -31,7 +32,8 @@ build_release() {
   rm -rf "$out"
   mkdir -p "$out"
   cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF >"$out/configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    ${VELMORA_HOME_PAGE_URL:+"-DVELMORA_HOME_PAGE_URL=$VELMORA_HOME_PAGE_URL"} >"$out/configure.log" 2>&1 ||
     { cat "$out/configure.log"; exit 1; }
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
   # The web site, offering the release files of this build.
