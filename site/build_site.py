@@ -33,9 +33,16 @@ def release_files(version):
     is in both languages."""
     return [
         (f"Velmora-{version}-setup.exe", "Windows のインストーラー", "Windows installer"),
-        (f"Velmora-{version}-win64.zip", "Windows 用 zip（フォルダー一つ）", "Windows zip (one folder)"),
-        (f"velmora_{version}-1_amd64.deb", "Debian / Ubuntu のパッケージ", "Debian or Ubuntu package"),
+        (f"Velmora-{version}-win64.zip", "Windows 用 zip（フォルダー一つ）",
+         "Windows zip (one folder)"),
+        (f"velmora_{version}-1_amd64.deb", "Debian / Ubuntu のパッケージ",
+         "Debian or Ubuntu package"),
     ]
+
+
+def both(ja, en):
+    """A text in both languages; the page shows the one chosen."""
+    return f'<span lang="ja">{html.escape(ja)}</span><span lang="en">{html.escape(en)}</span>'
 
 
 def shown_size(size):
@@ -59,11 +66,10 @@ def downloads_html(dist, out, version):
         os.makedirs(os.path.join(out, "downloads"), exist_ok=True)
         shutil.copyfile(path, os.path.join(out, "downloads", name))
         sums.append(f"{digest}  {name}\n")
-        rows.append(
-            f'<tr><td><a href="downloads/{html.escape(name)}" download>{html.escape(name)}</a></td>'
-            f'<td><span lang="ja">{html.escape(ja)}</span><span lang="en">{html.escape(en)}</span></td>'
-            f'<td data-bytes="{len(data)}">{shown_size(len(data))}</td>'
-            f'<td><code class="sha256">{digest}</code></td></tr>')
+        link = f'<a href="downloads/{html.escape(name)}" download>{html.escape(name)}</a>'
+        rows.append(f'<tr><td>{link}</td><td>{both(ja, en)}</td>'
+                    f'<td data-bytes="{len(data)}">{shown_size(len(data))}</td>'
+                    f'<td><code class="sha256">{digest}</code></td></tr>')
     if not rows:
         return ('<p class="no-downloads" lang="ja">このサイトにはリリースのファイルがありません。'
                 '<code>bash scripts/release.sh</code> で作ってから、サイトを作り直してください。</p>\n'
@@ -71,11 +77,9 @@ def downloads_html(dist, out, version):
                 'make them with <code>bash scripts/release.sh</code>, then build the site again.</p>')
     with open(os.path.join(out, "downloads", "SHA256SUMS"), "w") as f:
         f.writelines(sums)
-    head = ('<tr><th scope="col"><span lang="ja">ファイル</span><span lang="en">File</span></th>'
-            '<th scope="col"><span lang="ja">内容</span><span lang="en">What it is</span></th>'
-            '<th scope="col"><span lang="ja">大きさ</span><span lang="en">Size</span></th>'
-            '<th scope="col">SHA-256</th></tr>')
-    return ('<table class="downloads">\n<thead>' + head + '</thead>\n<tbody>\n' +
+    head = "".join(f'<th scope="col">{text}</th>' for text in (
+        both("ファイル", "File"), both("内容", "What it is"), both("大きさ", "Size"), "SHA-256"))
+    return ('<table class="downloads">\n<thead><tr>' + head + '</tr></thead>\n<tbody>\n' +
             "\n".join(rows) + '\n</tbody>\n</table>\n'
             '<p><a href="downloads/SHA256SUMS">SHA256SUMS</a></p>')
 

@@ -4,7 +4,10 @@
 
 (function () {
   const root = document.documentElement;
-  const titles = { ja: "Velmora — 星と球のスクリーンセーバー", en: "Velmora — a screensaver of stars and spheres" };
+  const titles = {
+    ja: "Velmora — 星と球のスクリーンセーバー",
+    en: "Velmora — a screensaver of stars and spheres",
+  };
 
   function remembered() {
     try {

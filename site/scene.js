@@ -32,7 +32,8 @@
   function deviceSize() {
     const ratio = window.devicePixelRatio || 1;
     const box = canvas.getBoundingClientRect();
-    return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
+    return [Math.max(1, Math.round(box.width * ratio)),
+            Math.max(1, Math.round(box.height * ratio))];
   }
 
   function fitCanvas() {

@@ -63,7 +63,7 @@ void main() {
       to_light = u_light_position[i].xyz / u_light_position[i].w - eye.xyz;
       float d = length(to_light);
       to_light /= d;
-      attenuation = 1.0 / (u_attenuation[i].x + u_attenuation[i].y * d + u_attenuation[i].z * d * d);
+      attenuation = 1.0 / dot(u_attenuation[i], vec3(1.0, d, d * d));
     } else {
       to_light = normalize(u_light_position[i].xyz);
     }

@@ -1,6 +1,7 @@
 """scene.html live in headless Chromium: it draws in device pixels and moves, follows a resize,
-goes full screen on a key with the cursor hidden and leaves on Escape, with no console errors;
-and in a browser without WebGL2 it shows the still picture and says why."""
+goes full screen on a key with the cursor hidden and leaves on Escape, shows a frame-rate readout
+when asked, with no console errors; and in a browser without WebGL2 it shows the still picture and
+says why."""
 
 import base64
 import io
@@ -55,6 +56,12 @@ def test_live_scene_moves_follows_the_window_and_goes_full_screen():
         page.key("Escape", "Escape", 27)
         page.wait_for("document.fullscreenElement === null", 10, "full screen left on Escape")
         check(page.evaluate(SCENE) == "running", "the scene stopped")
+
+        page.open(f"{base}scene.html?showfps=1", 640, 480)
+        readout = page.wait_for("""(() => { const r = document.querySelector('.fps-readout');
+            return r && /^[0-9]+[.][0-9] fps$/.test(r.textContent) && r.textContent; })()""",
+                                10, "a frame-rate readout")
+        check(float(readout.split()[0]) > 0, f"the readout says {readout!r}")
         check(not page.errors, f"console errors: {page.errors}")
 
 

@@ -29,7 +29,8 @@ def test_scene_frames_agree_with_the_still_tool():
             drawn.save(os.path.join(WORK, f"web-{frame}-{width}x{height}.png"))
             figures = pixels.agreement(drawn, pixels.open_rgb(still))
             print(f"frame {frame}, {width}x{height}: {pixels.describe(figures)}")
-            shortfalls += [f"frame {frame}, {width}x{height}: {p}" for p in pixels.problems(figures)]
+            shortfalls += [f"frame {frame}, {width}x{height}: {p}"
+                           for p in pixels.problems(figures)]
         check(not page.errors, f"console errors: {page.errors}")
     check(not shortfalls, "; ".join(shortfalls))
 
