@@ -59,7 +59,31 @@ def addresses(page):
         e => e.getAttribute('href') || e.getAttribute('src'))""")
 
 
-def test_every_address_resolves_inside_the_site_and_pictures_have_texts():
+# The lowest contrast (WCAG's ratio) of any visible text on the page against the colour behind it.
+LOWEST_CONTRAST = """(() => {
+  const rgb = c => c.match(/[0-9.]+/g).map(Number);
+  const light = ([r, g, b]) => [r, g, b].map(v => v / 255)
+      .map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const behind = e => {
+    for (; e; e = e.parentElement) {
+      const c = rgb(getComputedStyle(e).backgroundColor);
+      if (c.length < 4 || c[3] > 0) return c;
+    }
+    return [255, 255, 255];
+  };
+  let lowest = [99, ''];
+  for (const e of document.querySelectorAll('body *')) {
+    if (!e.offsetParent || ![...e.childNodes].some(n => n.nodeType === 3 && n.data.trim())) continue;
+    const [a, b] = [light(rgb(getComputedStyle(e).color)), light(behind(e))];
+    const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+    if (ratio < lowest[0]) lowest = [ratio, e.tagName + ': ' + e.textContent.trim().slice(0, 40)];
+  }
+  return lowest;
+})()"""
+
+
+def test_every_address_resolves_pictures_have_texts_and_text_is_readable():
     with static_server(SITE) as base, chromium() as page:
         for name in ("index.html", "scene.html"):
             page.requests.clear()
@@ -81,6 +105,9 @@ def test_every_address_resolves_inside_the_site_and_pictures_have_texts():
                 .filter(i => !(i.getAttribute('alt') || '').trim()).map(i => i.src)""")
             check(not missing_text, f"{name}: pictures without a text: {missing_text}")
             check(page.evaluate("document.documentElement.lang") in ("ja", "en"), f"{name}: lang")
+            ratio, where = page.evaluate(LOWEST_CONTRAST)
+            print(f"{name}: lowest text contrast {ratio:.1f} ({where})")
+            check(ratio >= 4.5, f"{name}: contrast {ratio:.2f} at {where}")
         check(not page.errors, f"console errors: {page.errors}")
 
 
