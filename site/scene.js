@@ -147,8 +147,12 @@
 
   if (!canvas) return;
   if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
-  if (!hasWebGL2() || typeof VelmoraScene !== "function") {
+  if (!hasWebGL2()) {
     showFallback("no-webgl2");
+    return;
+  }
+  if (typeof VelmoraScene !== "function") {
+    showFallback("no-module");
     return;
   }
   VelmoraScene().then(run, function () { showFallback("no-module"); });

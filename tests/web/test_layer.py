@@ -11,7 +11,7 @@ from browser import VELMORA_STILL, WEB_LAYER_STILL, WORK, check, run_tests
 CASES = [(640, 480, 1), (1024, 768, 600), (640, 480, 3000), (333, 200, 45)]
 
 
-def test_layer_frames_agree_with_the_fixed_function_path():
+def test_frames_agree_with_the_fixed_function_path():
     shortfalls = []
     for width, height, frame in CASES:
         paths = {}

@@ -29,7 +29,7 @@ def canvas_size(page):
                                " document.getElementById('velmora-scene').height]"))
 
 
-def test_live_scene_moves_follows_the_window_and_goes_full_screen():
+def test_moves_follows_the_window_and_goes_full_screen():
     with static_server(SITE) as base, chromium() as page:
         page.open(f"{base}scene.html", 640, 480)
         page.wait_for(f"{SCENE} === 'running'", 60, "the scene running")
@@ -69,6 +69,8 @@ def test_without_webgl2_the_page_shows_the_still_and_says_so():
     with static_server(SITE) as base, chromium(["--disable-3d-apis"]) as page:
         page.open(f"{base}scene.html", 800, 600)
         page.wait_for(f"{SCENE} === 'unavailable'", 30, "the page giving up on WebGL2")
+        reason = page.evaluate("document.documentElement.dataset.sceneReason")
+        check(reason == "no-webgl2", f"the page gave up for {reason!r}")
         shown = page.evaluate("""(() => {
           const f = document.getElementById('velmora-fallback');
           const img = f.querySelector('img');

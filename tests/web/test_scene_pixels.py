@@ -13,7 +13,7 @@ CASES = [(640, 480, 1), (640, 480, 600), (640, 480, 3000),
          (1024, 768, 1), (1024, 768, 600), (1024, 768, 3000)]
 
 
-def test_scene_frames_agree_with_the_still_tool():
+def test_frames_agree_with_the_still_tool():
     shortfalls = []
     with static_server(SITE) as base, chromium() as page:
         for width, height, frame in CASES:
