@@ -1,7 +1,9 @@
 // Draws the layer's frames with WebGL2: a shader pair that does what OpenGL 1.x does with fixed
 // functions for the scene (lighting per vertex with light-model ambient, colour material, diffuse,
 // specular for an infinite viewer, spot cut-off and exponent, attenuation; smooth points lit where
-// the rasteriser of the GL path lights them), and one vertex buffer per display list.
+// the rasteriser of the GL path lights them), and for each display list a vertex array of its own
+// whose strips are joined by primitive restart, so that a list is one draw per kind of primitive.
+// The browser's calls cost more than the drawing they ask for: state is set only when it changes.
 #pragma once
 
 #include <cstddef>
@@ -15,24 +17,19 @@
 struct WebGlRenderer {
   WebGl2Calls gl{};
   GLuint program = 0;
-  GLuint vertex_array = 0;
   struct Batch {
     GLenum mode;
-    GLsizei count;     // indices
+    GLsizei count;      // indices
     std::size_t first;  // the first index
   };
   struct Mesh {
-    GLuint vertices = 0, indices = 0;
+    GLuint vertex_array = 0, vertices = 0, indices = 0;
     std::uint32_t version = 0;  // of the list it holds; 0 for none yet
     std::vector<Batch> batches;
   };
   std::vector<Mesh> meshes;  // by list name - 1
   struct Uniforms {
-    GLint modelview, projection, normal_matrix, lighting, point_size, point_radius, points;
-    GLint light_enabled, light_ambient, light_diffuse, light_specular, light_position;
-    GLint spot_direction, spot_exponent, spot_cos_cutoff, attenuation;
-    GLint model_ambient, colour_material, material_ambient, material_diffuse, material_specular;
-    GLint material_emission, shininess, viewport;
+    GLint modelview, projection, normal_matrix, draw, viewport, lighting;
   } u{};
 };
 
