@@ -264,7 +264,8 @@ def chromium(extra_flags=()):
              "--remote-debugging-port=0", f"--user-data-dir={profile}", "--no-first-run",
              "--no-default-browser-check", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--disable-quic",
-             "--hide-scrollbars", "--window-size=1024,768", "--force-device-scale-factor=1",
+             "--disable-dev-shm-usage", "--mute-audio", "--hide-scrollbars",
+             "--window-size=1024,768", "--force-device-scale-factor=1",
              *extra_flags]
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium will not start as root without it
