@@ -17,6 +17,8 @@ import time
 import traceback
 import urllib.request
 
+from PIL import Image
+
 SITE = os.environ.get("VELMORA_WEB_SITE", "")
 VELMORA_STILL = os.environ.get("VELMORA_STILL", "")
 WEB_LAYER_STILL = os.environ.get("WEB_LAYER_STILL", "")
@@ -235,8 +237,8 @@ class Page:
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
-    def canvas_pixels(self):
-        """The scene canvas's drawing buffer as (width, height, RGB bytes, top row first)."""
+    def canvas_picture(self):
+        """The scene canvas's drawing buffer as an RGB picture, top row first."""
         value = self.evaluate("""(() => {
           const c = document.getElementById('velmora-scene');
           const gl = c.getContext('webgl2');
@@ -248,12 +250,8 @@ class Page:
           return [c.width, c.height, btoa(s)];
         })()""")
         width, height, data = value
-        rgba = base64.b64decode(data)
-        rows = [rgba[y * width * 4:(y + 1) * width * 4] for y in range(height)]
-        rgb = bytearray()
-        for row in reversed(rows):
-            rgb += bytes(b for i, b in enumerate(row) if i % 4 != 3)
-        return width, height, bytes(rgb)
+        picture = Image.frombytes("RGBA", (width, height), base64.b64decode(data))
+        return picture.transpose(Image.Transpose.FLIP_TOP_BOTTOM).convert("RGB")
 
 
 @contextlib.contextmanager

@@ -15,6 +15,7 @@ SCENE = "document.documentElement.dataset.scene"
 
 
 def screenshot(page):
+    """What the page shows (the drawing buffer itself is not kept between live frames)."""
     data = page.call("Page.captureScreenshot", format="png")["data"]
     return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 

@@ -4,8 +4,6 @@ frame N of the fixed-function path, at the sizes and frames of the table."""
 import os
 import subprocess
 
-from PIL import Image
-
 import pixels
 from browser import SITE, VELMORA_STILL, WORK, check, chromium, run_tests, static_server
 
@@ -23,9 +21,8 @@ def test_frames_agree_with_the_still_tool():
             page.open(f"{base}scene.html?frame={frame}&fps=60", width, height)
             page.wait_for(f"document.documentElement.dataset.frameDrawn === '{frame}'", 120,
                           f"frame {frame} drawn")
-            w, h, rgb = page.canvas_pixels()
-            check((w, h) == (width, height), f"canvas {w}x{h}, not {width}x{height}")
-            drawn = Image.frombytes("RGB", (w, h), rgb)
+            drawn = page.canvas_picture()
+            check(drawn.size == (width, height), f"canvas {drawn.size}, not {width}x{height}")
             drawn.save(os.path.join(WORK, f"web-{frame}-{width}x{height}.png"))
             figures = pixels.agreement(drawn, pixels.open_rgb(still))
             print(f"frame {frame}, {width}x{height}: {pixels.describe(figures)}")
