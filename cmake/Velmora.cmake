@@ -26,21 +26,22 @@ if(WIN32)
   # explicitly. Keep <windows.h> lean.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-  # Same sources, same bytes: no build folder in any object, and one time for everything the
-  # release holds (PE time stamps, zip and installer file times): the last commit's, unless
-  # SOURCE_DATE_EPOCH says otherwise.
-  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>"
-                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>")
   # One section per function and datum, so that the link drops whatever no program calls.
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffunction-sections;-fdata-sections>")
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(VELMORA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-  else()
-    execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-      OUTPUT_VARIABLE VELMORA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT VELMORA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-      set(VELMORA_SOURCE_DATE_EPOCH 315532800)  # 1980-01-01, the earliest time a zip entry holds
-    endif()
+endif()
+
+# Same sources, same bytes: no build folder in any object, and one time for everything a release
+# holds (PE time stamps, zip, installer and Debian package file times, the manual page's date): the
+# last commit's, unless SOURCE_DATE_EPOCH says otherwise.
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>"
+                    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(VELMORA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE VELMORA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT VELMORA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    set(VELMORA_SOURCE_DATE_EPOCH 315532800)  # 1980-01-01, the earliest time a zip entry holds
   endif()
 endif()
 

@@ -202,18 +202,41 @@ bool is_utf16(Encoding encoding) {
   return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
 }
 
-// Whether a file without a mark starts the way UTF-16 text saved without its mark does: two ASCII
-// characters, each beside a NUL byte. Neither reader finds anything in such a file, and ANSI lines
-// written into it would leave it in two encodings.
-bool looks_like_unmarked_utf16(std::string_view file) {
-  if (encoding_of(file) != Encoding::kAnsi || file.size() < 4) return false;
-  auto ascii = [](char c) { return c >= '\t' && c <= '~'; };  // tab, line ends, blank, printable
-  const bool little = ascii(file[0]) && file[1] == '\0' && ascii(file[2]) && file[3] == '\0';
-  const bool big = file[0] == '\0' && ascii(file[1]) && file[2] == '\0' && ascii(file[3]);
-  return little || big;
+// How far a file without a mark is looked at for the form of UTF-16 text: its first line, within
+// a few hundred bytes.
+constexpr std::size_t kUnmarkedUtf16Window = 512;
+
+// Whether the start of a file without a mark reads as UTF-16 text of that byte order, whatever
+// its characters ("[設定]" shows it as plainly as "[Settings]"): its first line ends in a CR or LF
+// character with no NUL character before it, or, with no line end in sight, at least a quarter of
+// its characters are ASCII (a NUL high byte) and no other byte is NUL. An ASCII character must be
+// text (a tab or printable), as arbitrary bytes seldom are.
+bool reads_as_utf16(std::string_view start, bool big_endian) {
+  const std::size_t high = big_endian ? 0 : 1;
+  std::size_t characters = 0;
+  std::size_t ascii = 0;
+  bool nul_in_low_byte = false;  // U+3000, U+4E00 and the like
+  for (std::size_t i = 0; i + 1 < start.size(); i += 2, ++characters) {
+    const char high_byte = start[i + high];
+    const char low_byte = start[i + 1 - high];
+    nul_in_low_byte = nul_in_low_byte || low_byte == '\0';
+    if (high_byte != '\0') continue;
+    if (low_byte == '\r' || low_byte == '\n') return true;
+    if (low_byte != '\t' && (low_byte < ' ' || low_byte > '~')) return false;  // not text
+    ++ascii;
+  }
+  return !nul_in_low_byte && ascii > 0 && 4 * ascii >= characters;
 }
 
-// The UTF-16 text after the mark (an odd last byte is half a character and dropped).
+// Neither reader finds anything in UTF-16 text saved without its mark, and ANSI lines written
+// into it would leave it in two encodings.
+bool looks_like_unmarked_utf16(std::string_view file) {
+  if (encoding_of(file) != Encoding::kAnsi) return false;
+  const std::string_view start = file.substr(0, kUnmarkedUtf16Window);
+  return reads_as_utf16(start, false) || reads_as_utf16(start, true);
+}
+
+// The UTF-16 text after the mark (an odd last byte is half a character: LineText keeps it apart).
 std::u16string utf16_units(std::string_view file, bool big_endian) {
   std::u16string units;
   units.reserve(file.size() / 2);
@@ -246,6 +269,7 @@ class LineText {
     if (is_utf16(encoding_)) {
       decoded_ = utf16_to_utf8(utf16_units(file, encoding_ == Encoding::kUtf16Be));
       text_ = decoded_;
+      if (file.size() % 2 != 0) odd_last_byte_ = file.substr(file.size() - 1);
     }
   }
   LineText(const LineText&) = delete;  // text_ may point into decoded_
@@ -267,13 +291,14 @@ class LineText {
   // The whole file again, in its own encoding, from edited line text.
   std::string file_from(std::string text) const {
     if (!is_utf16(encoding_)) return text;
-    return utf16_file(utf8_to_utf16(text), encoding_ == Encoding::kUtf16Be);
+    return utf16_file(utf8_to_utf16(text), encoding_ == Encoding::kUtf16Be) + odd_last_byte_;
   }
 
  private:
   Encoding encoding_;
   std::string decoded_;
   std::string_view text_;
+  std::string odd_last_byte_;  // goes back at the end of the file as it was
 };
 
 }  // namespace
@@ -409,10 +434,16 @@ int profile_read_int(const std::string& path, std::string_view section, std::str
 
 bool profile_write_string(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view value) {
+  std::string target;
+  if (!write_target(path, &target) || marked_read_only(target)) return false;
+  // From reading the old file to renaming the new one over it, no other writer comes between.
+  const WriteLock lock(target);
+  if (!lock.held()) return false;
+  remove_dead_writers_files(target);
   std::string new_file;
   try {
     std::string old_file;
-    if (read_whole_file(path, &old_file) == ReadResult::kFailed) return false;  // keep what we cannot read
+    if (read_whole_file(target, &old_file) == ReadResult::kFailed) return false;  // keep what we cannot read
     if (looks_like_unmarked_utf16(old_file)) return false;  // keep what we cannot write in its encoding
     new_file = profile_file_with_value(old_file, section, key, value);
   } catch (const std::bad_alloc&) {
@@ -421,13 +452,13 @@ bool profile_write_string(const std::string& path, std::string_view section,
     return false;
   }
   std::string temp_path;
-  std::FILE* file = create_file_beside(path, &temp_path);
+  std::FILE* file = create_file_beside(target, &temp_path);
   if (file == nullptr) return false;
   bool ok = std::fwrite(new_file.data(), 1, new_file.size(), file) == new_file.size();
   ok = std::fflush(file) == 0 && ok;
   ok = ok && sync_file_to_disk(file);
   ok = std::fclose(file) == 0 && ok;
-  ok = ok && rename_replacing(temp_path, path);
+  ok = ok && rename_replacing(temp_path, target);
   if (!ok) std::remove(temp_path.c_str());
   return ok;
 }

@@ -14,10 +14,12 @@
 // Writing keeps every other line of the file as it was: an existing value is replaced in place, a
 // new key goes at the end of its section, a new section at the end of the file. The value is
 // written unchanged after '=' (a leading blank stays). A file with a byte-order mark stays in its
-// encoding; one that looks like UTF-16 saved without its mark is not written at all. The new file
-// is written under a name of its own beside the old one and renamed over it, so a failed or
-// killed write leaves the old file whole, and writers at the same time never share a temporary
-// file.
+// encoding (an odd last byte of a UTF-16 file stays too); one that looks like UTF-16 saved
+// without its mark is not written at all, nor is a file marked read-only. A settings file that is
+// a symbolic link is written where the link leads. The new file is written under a name of its
+// own beside the old one and renamed over it, so a failed or killed write leaves the old file
+// whole; writers take turns from reading the old file to renaming the new one (a lock file beside
+// it), so that none undoes another's change, and each removes the files that killed writers left.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +43,8 @@ int profile_read_int(const std::string& path, std::string_view section, std::str
                      int default_value);
 
 // Stores `value` under `key` in `section` of the file at `path`, creating the file and the
-// section when they are missing. True on success; on failure the old file is unchanged.
+// section when they are missing. True on success; on failure the old file is unchanged. Fails
+// after about two seconds when another writer holds the file all that time.
 bool profile_write_string(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view value);
 

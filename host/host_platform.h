@@ -41,6 +41,8 @@ class HostPlatform {
   virtual bool TopLevelWindowExists(const char* title_utf8) = 0;
   // ShowCursor(show): the display count after the call.
   virtual std::int32_t ShowCursor(std::int32_t show) = 0;
+  // A text a person reads, in the user's language (UTF-8); id from host/texts/text_ids.h.
+  virtual std::string UserText(int id) = 0;
   // A message box with an OK button and no icon; returns when it is closed.
   virtual void MessageBoxOk(const char* text_utf8, const char* caption_utf8) = 0;
   virtual void CreateFolder(const std::string& path) = 0;

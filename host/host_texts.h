@@ -1,15 +1,12 @@
-// The host's fixed texts: what a person reads, and the window titles other programs look for.
-// UTF-8; the window side shows them through the wide entry points.
+// The host's texts that are the same in every language: its title and the window titles other
+// programs look for. UTF-8; the window side shows them through the wide entry points. The texts
+// in the user's language are in the string tables (host/texts/text_ids.h).
 #pragma once
 
 namespace velmora::host_text {
 
 // The application title, the caption of the host's message box.
 inline constexpr char kAppTitle[] = "Velmora";
-// Shown when the renderer is not beside the host: "Velmora.dll が同じﾌｫﾙﾀﾞに見つかりません！"
-inline constexpr char kRendererMissing[] =
-    "Velmora.dll \u304C\u540C\u3058\uFF8C\uFF6B\uFF99\uFF80\uFF9E\u306B\u898B\u3064\u304B\u308A"
-    "\u307E\u305B\u3093\uFF01";
 
 // Titles of top-level windows: the two single-instance marks, the renderer's window, the preview.
 inline constexpr char kRunModeTitle[] = "Orvane_Main";

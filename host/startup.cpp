@@ -7,6 +7,7 @@
 #include "host/host_texts.h"
 #include "host/preview.h"
 #include "host/settings_file.h"
+#include "host/texts/text_ids.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void Main(HostPlatform& platform, const std::string& settings_file) {
   // The renderer is looked up by the folder's full spelling, which any folder name has; the
   // ANSI spelling of a name outside the code page names no folder.
   if (!platform.FileExistsUtf8(RendererPathIn(platform.ProgramFolderUtf8()))) {
-    platform.MessageBoxOk(text::kRendererMissing, text::kAppTitle);
+    platform.MessageBoxOk(platform.UserText(IDS_RENDERER_MISSING).c_str(), text::kAppTitle);
     platform.EndProgram();
     return;
   }

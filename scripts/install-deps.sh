@@ -2,8 +2,18 @@
 # Installs, from Debian's packages only, whatever the build, the run and the tests need and this
 # machine lacks. Idempotent and quick when everything is present: it asks dpkg first and calls
 # apt-get only for the missing packages.
+#
+#   bash scripts/install-deps.sh          # everything: both builds, the tests, the release
+#   bash scripts/install-deps.sh --linux  # only what building velmora on Linux needs
 set -euo pipefail
 
+# velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers.
+linux_packages=(cmake make g++ libgl-dev libglx-dev libglu1-mesa-dev libosmesa6-dev
+  libx11-dev libgl1-mesa-dri)
+
+if [ "${1:-}" = "--linux" ]; then
+  packages=("${linux_packages[@]}")
+else
 packages=(
   # build
   cmake make g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
@@ -18,11 +28,14 @@ packages=(
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
+  # mapping changes in the X11 tests; the Debian package: its tools, its checks, the manual page's
+  x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # release: the installer
   nsis
   # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader)
   emscripten chromium
 )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,9 +51,12 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+[ "${1:-}" = "--linux" ] && exit 0
+
 # The end-to-end tests run under a Japanese locale (code page 932 inside Wine), and some also under a
-# Western one (code page 1252).
-for loc in ja_JP en_US; do
+# Western one (code page 1252); a German one shows that a language without texts of its own falls
+# back to English.
+for loc in ja_JP en_US de_DE; do
   if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"

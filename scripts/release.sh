@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release: the two Windows programs (optimised, stripped, no test programs) in a build
 # folder of their own, build/release, and from them dist/Velmora-<version>-win64.zip and
-# dist/Velmora-<version>-setup.exe, then the web site that offers them as
-# dist/Velmora-<version>-web.zip. Prints each file's size and sha256. Then it shows that the same
-# sources give the same bytes: a copy of the sources at another path is built from scratch and every
-# file must come out with the same sha256.
+# dist/Velmora-<version>-setup.exe; and the native velmora (optimised, no tests) in
+# build/release-linux, and from it dist/velmora_<version>-1_amd64.deb (packaging/linux/make_deb.sh,
+# stripped); then the web site that offers these three, as dist/Velmora-<version>-web.zip (built in
+# build/release-web). Prints each file's size and sha256, and lintian's verdict on the package.
+# Then it shows that the same sources give the same bytes: a copy of the sources at another path is
+# built from scratch and every file must come out with the same sha256.
 #
 #   bash scripts/release.sh            # release and check
 #   bash scripts/release.sh --no-check # release only
@@ -36,20 +38,40 @@ build_release() {
     ${VELMORA_HOME_PAGE_URL:+"-DVELMORA_HOME_PAGE_URL=$VELMORA_HOME_PAGE_URL"} >"$out/configure.log" 2>&1 ||
     { cat "$out/configure.log"; exit 1; }
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
-  # The web site, offering the release files of this build.
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
-  (cd "$src" && bash scripts/web.sh --build --no-deps --out "$out/web/site" --dist "$out/dist" \
-    --zip "$out/dist/Velmora-$version-web.zip") >"$out/web.log" 2>&1 || { cat "$out/web.log"; exit 1; }
 }
 
-# release_files <build folder>: the five files of a release, one a line, programs first.
+# build_release_linux <source folder>: a clean native build of velmora and its Debian package in
+# <source folder>/build/release-linux.
+build_release_linux() {
+  local src=$1 out=$1/build/release-linux
+  rm -rf "$out"
+  mkdir -p "$out"
+  cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+  cmake --build "$out" -j"$jobs" --target velmora_deb >"$out/build.log" 2>&1 ||
+    { cat "$out/build.log"; exit 1; }
+}
+
+# release_files <source folder>: the six files of a release, one a line, programs first.
 release_files() {
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
-  printf '%s\n' "$1/bin/Velmora.scr" "$1/bin/Velmora.dll" \
-    "$1/dist/Velmora-$version-win64.zip" "$1/dist/Velmora-$version-setup.exe" \
-    "$1/dist/Velmora-$version-web.zip"
+  local win=$1/build/release linux=$1/build/release-linux version arch
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
+  arch=$(dpkg --print-architecture)
+  printf '%s\n' "$win/bin/Velmora.scr" "$win/bin/Velmora.dll" \
+    "$win/dist/Velmora-$version-win64.zip" "$win/dist/Velmora-$version-setup.exe" \
+    "$linux/dist/velmora_$version-1_$arch.deb" "$1/build/release-web/Velmora-$version-web.zip"
+}
+
+# build_release_web <source folder>: the web site in <source folder>/build/release-web, offering the
+# zip, the installer and the package of the two builds above, and its zip.
+build_release_web() {
+  local src=$1 out=$1/build/release-web files
+  rm -rf "$out"
+  mkdir -p "$out/offered"
+  mapfile -t files < <(release_files "$src")
+  cp "${files[2]}" "${files[3]}" "${files[4]}" "$out/offered/"
+  (cd "$src" && bash scripts/web.sh --build --no-deps --out "$out/site" --dist "$out/offered" \
+    --zip "${files[5]}") >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
 
 if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
@@ -57,14 +79,17 @@ if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
 fi
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
-mapfile -t first < <(release_files "$root/build/release")
-scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} web=${first[4]}
+build_release_linux "$root"
+build_release_web "$root"
+mapfile -t first < <(release_files "$root")
+scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} deb=${first[4]} web=${first[5]}
 mkdir -p dist
-cp "$zip" "$setup" "$web" dist/
+cp "$zip" "$setup" "$deb" "$web" dist/
 
 echo
 printf '%10s  %-64s  %s\n' bytes sha256 file
-for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" "dist/$(basename "$web")"; do
+for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" \
+  "dist/$(basename "$deb")" "dist/$(basename "$web")"; do
   printf '%10s  %-64s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)" "${f#"$root"/}"
 done
 programs=$(($(stat -c %s "$scr") + $(stat -c %s "$dll")))
@@ -73,6 +98,12 @@ if ((programs > budget)); then
   echo "release.sh: the programs are over their size budget" >&2
   exit 1
 fi
+
+echo
+echo "lintian dist/$(basename "$deb"):"
+lintian --fail-on error "dist/$(basename "$deb")" 2>/dev/null ||
+  { echo "release.sh: lintian finds errors in the package" >&2; exit 1; }
+echo "(no errors)"
 
 ((check)) || exit 0
 
@@ -84,10 +115,12 @@ git ls-files -z --cached --others --exclude-standard |
 echo
 echo "Checking: the same sources, copied to $copy, built from scratch"
 build_release "$copy"
-mapfile -t second < <(release_files "$copy/build/release")
+build_release_linux "$copy"
+build_release_web "$copy"
+mapfile -t second < <(release_files "$copy")
 same=1
 printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file
-for i in 0 1 2 3 4; do
+for i in "${!first[@]}"; do
   a=$(sha256sum "${first[$i]}" | cut -d' ' -f1)
   b=$(sha256sum "${second[$i]}" | cut -d' ' -f1)
   mark="same"

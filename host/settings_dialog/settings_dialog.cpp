@@ -4,9 +4,11 @@
 
 #include "common/settings_names.h"
 #include "host/host_state.h"
+#include "host/host_texts.h"
 #include "host/settings_dialog/dialog_texts.h"
 #include "host/settings_dialog/number_text.h"
 #include "host/settings_file.h"
+#include "host/texts/text_ids.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ void SettingsDialog::SelectorMouseDown(int index) {
 
 void SettingsDialog::FileButtonClick() {
   OpenFileRecord record;
-  record.filter_name = velmora::dialog_text::kFilterName;
+  record.filter_name = view_.UserText(IDS_FILTER_NAME);
   record.filter_pattern = velmora::dialog_text::kFilterPattern;
   record.filter_index = 0;
   record.file.assign(kChooserBuffer, '\0');
@@ -79,13 +81,20 @@ void SettingsDialog::FileButtonClick() {
   record.file_title.assign(kChooserBuffer, '\0');
   record.max_file_title = kChooserBuffer;
   record.initial_dir = BgmFolder;
-  record.title = velmora::dialog_text::kChooserTitle;
+  record.title = view_.UserText(IDS_CHOOSER_TITLE);
   record.flags = 0;
 
   ApiResult = view_.ChooseFile(record);
   if (ApiResult <= 0) return;
 
-  BgmFile = record.file.substr(0, record.file.find('\0'));
+  // A path the code page cannot spell would reach the players with stand-ins and never play.
+  const std::optional<std::string> stored =
+      StorablePath(record.file.substr(0, record.file.find('\0')), view_);
+  if (!stored) {
+    view_.MessageBoxOk(view_.UserText(IDS_NO_SHORT_NAME), velmora::host_text::kAppTitle);
+    return;
+  }
+  BgmFile = *stored;
   view_.ShowFileName(BgmFile);
   BgmFolder = FolderOf(BgmFile);
 }

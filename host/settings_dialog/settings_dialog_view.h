@@ -6,9 +6,11 @@
 #include <string>
 
 #include "host/settings_dialog/animation.h"
+#include "host/settings_dialog/storable_path.h"
 
 // The open-file chooser's record, as the dialog fills it in (the short record: no fields of later
-// platform versions). Texts in UTF-8 are the dialog's own; paths are in the system code page.
+// platform versions). The chooser works in wide characters: its texts and the chosen file are
+// UTF-8; the folder it opens in is BgmFolder, in the system code page.
 struct OpenFileRecord {
   std::string filter_name;      // UTF-8; the one filter's description
   std::string filter_pattern;   // "*.MP3;*.WAV"
@@ -24,8 +26,11 @@ struct OpenFileRecord {
 
 enum class MousePointer { Default, Hourglass };
 
-class SettingsDialogView : public CaptionAnimation {
+class SettingsDialogView : public CaptionAnimation, public PathSpelling {
  public:
+  // A text a person reads, in the user's language (UTF-8); id from host/texts/text_ids.h.
+  virtual std::string UserText(int id) = 0;
+
   // The window: sizes in twips, primary screen and the window's outer size.
   virtual double ScreenWidthTwips() = 0;
   virtual double ScreenHeightTwips() = 0;
@@ -52,9 +57,11 @@ class SettingsDialogView : public CaptionAnimation {
 
   // GetCursorPos: nonzero on success.
   virtual std::int32_t GetCursorPos(std::int32_t& x, std::int32_t& y) = 0;
-  // The open-file chooser (GetOpenFileNameA) over the record; nonzero when a file was chosen
-  // (record.file then holds it).
+  // The open-file chooser (GetOpenFileNameW) over the record; nonzero when a file was chosen
+  // (record.file then holds it, UTF-8).
   virtual std::int32_t ChooseFile(OpenFileRecord& record) = 0;
+  // A message box over the dialog with an OK button; returns when it is closed.
+  virtual void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) = 0;
   // IniWrite of the settings file operations.
   virtual void IniWrite(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& file) = 0;

@@ -1,6 +1,7 @@
 #include "host/win32/windows_host_platform.h"
 
 #include "host/settings_dialog/win32/show_settings_dialog.h"
+#include "host/texts/win32/user_texts.h"
 #include "host/win32/forms.h"
 #include "host/win32/preview_form.h"
 #include "host/win32/run_mode_form.h"
@@ -18,6 +19,8 @@ bool WindowsHostPlatform::TopLevelWindowExists(const char* title_utf8) {
 }
 
 std::int32_t WindowsHostPlatform::ShowCursor(std::int32_t show) { return ::ShowCursor(show); }
+
+std::string WindowsHostPlatform::UserText(int id) { return user_texts::TextUtf8(id); }
 
 void WindowsHostPlatform::MessageBoxOk(const char* text_utf8, const char* caption_utf8) {
   MessageBoxW(nullptr, forms::Utf16(text_utf8).c_str(), forms::Utf16(caption_utf8).c_str(), MB_OK);

@@ -2,6 +2,8 @@
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with the programs and README.txt> -DICON=<.ico>
 ;            -DOUTFILE=<setup.exe> installer.nsi
 ; Silent: setup.exe /S [/D=<folder>]. Uninstall: Uninstall.exe [/S] in the installed folder.
+; The user README goes in as Velmora-README.txt, so that a README.txt already in the chosen folder
+; stays the owner's; the uninstaller removes only the files this installer put there.
 
 Unicode true
 Target amd64-unicode
@@ -16,6 +18,7 @@ ManifestDPIAware true
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 !define DESKTOP_KEY "Control Panel\Desktop"
+!define README "Velmora-README.txt"
 
 Name "Velmora ${VERSION}"
 OutFile "${OUTFILE}"
@@ -36,6 +39,15 @@ VIAddVersionKey /LANG=1033 "FileDescription" "Velmora ${VERSION} setup"
 
 Var UseAsScreensaver  ; the page's box: 1 checked (the default, also in silent mode), 0 not
 Var ScreensaverBox
+; Whose "Control Panel\Desktop" holds the screensaver choice: "HKCU" when this program runs as
+; the user of the session (also elevated by the user's own consent); "HKU" with $ChoiceSid, the
+; session user's hive, when it runs with another account's credentials; "" when that cannot be
+; known: the choice is then left to the user (the last page and the README say how).
+Var ChoiceRoot
+Var ChoiceSid
+Var FinishText
+
+!define MUI_FINISHPAGE_TEXT "$FinishText"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -58,6 +70,10 @@ LangString ScreensaverBoxText ${LANG_ENGLISH} "Use Velmora as my screensaver"
 LangString ScreensaverBoxText ${LANG_JAPANESE} "Velmora をスクリーンセーバーとして使う"
 LangString ScreensaverNote ${LANG_ENGLISH} "The wait time and the other screensaver settings of Windows stay as they are. Velmora's own settings (the music) are under Settings in the screensaver settings."
 LangString ScreensaverNote ${LANG_JAPANESE} "待ち時間などの Windows のスクリーンセーバーの設定は変わりません。Velmora 自身の設定（BGM）は、スクリーンセーバーの設定の［設定］で変えられます。"
+LangString FinishDone ${LANG_ENGLISH} "Velmora has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
+LangString FinishDone ${LANG_JAPANESE} "Velmora をインストールしました。$\r$\n$\r$\n［完了］を押してセットアップを閉じてください。"
+LangString ChooseItYourself ${LANG_ENGLISH} "Velmora could not be made your screensaver: Setup runs under another account than yours. To choose it, open the Screen Saver Settings (Windows 10 and 11: Settings, Personalization, Lock screen, Screen saver), choose Velmora and click OK."
+LangString ChooseItYourself ${LANG_JAPANESE} "セットアップがあなたとは別のアカウントで動いているため、Velmora をスクリーンセーバーに設定できませんでした。「スクリーン セーバーの設定」（Windows 10、11 では「設定」→「個人用設定」→「ロック画面」→「スクリーン セーバー」）で Velmora を選び、［OK］を押してください。"
 LangString InUseInstall ${LANG_ENGLISH} "Velmora is running: its settings, its preview in the screen saver settings, or the screensaver itself.$\r$\n$\r$\nClose it, then click Retry. Cancel stops the installation and leaves the installed Velmora as it is."
 LangString InUseInstall ${LANG_JAPANESE} "Velmora が動いています（設定画面、スクリーンセーバーの設定のプレビュー、またはスクリーンセーバー本体）。$\r$\n$\r$\n閉じてから［再試行］を押してください。［キャンセル］を押すとインストールをやめ、入っている Velmora はそのまま残ります。"
 LangString InUseUninstall ${LANG_ENGLISH} "Velmora is running: its settings, its preview in the screen saver settings, or the screensaver itself.$\r$\n$\r$\nClose it, then click Retry. Cancel stops the removal and leaves Velmora as it is."
@@ -92,8 +108,109 @@ FunctionEnd
 !insertmacro WAIT_UNTIL_NOT_RUNNING "" InUseInstall
 !insertmacro WAIT_UNTIL_NOT_RUNNING "un." InUseUninstall
 
+; The string form of the SID at address $1, in $0 ("" when it cannot be had).
+!macro SID_STRING un
+Function ${un}SidString
+  StrCpy $0 ""
+  System::Call 'advapi32::ConvertSidToStringSidW(p r1, *p .r2) i .r3'
+  ${If} $3 <> 0
+    System::Call 'kernel32::lstrcpynW(w .r0, p r2, i ${NSIS_MAX_STRLEN})'
+    System::Call 'kernel32::LocalFree(p r2)'
+  ${EndIf}
+FunctionEnd
+!macroend
+
+; The SID of the account this program runs as, in $0.
+!macro OWN_SID un
+Function ${un}OwnSid
+  StrCpy $0 ""
+  System::Call 'kernel32::GetCurrentProcess() p .r4'
+  System::Call 'advapi32::OpenProcessToken(p r4, i 8, *p .r5) i .r3'  ; TOKEN_QUERY
+  ${If} $3 <> 0
+    System::Alloc 1024
+    Pop $6
+    System::Call 'advapi32::GetTokenInformation(p r5, i 1, p r6, i 1024, *i .r7) i .r3'  ; TokenUser
+    ${If} $3 <> 0
+      System::Call '*$6(p .r1)'  ; TOKEN_USER starts with the SID's address
+      Call ${un}SidString
+    ${EndIf}
+    System::Free $6
+    System::Call 'kernel32::CloseHandle(p r5)'
+  ${EndIf}
+FunctionEnd
+!macroend
+
+; The SID of the user of this session, the one at the keyboard who started the program, in $0.
+!macro SESSION_USER_SID un
+Function ${un}SessionUserSid
+  StrCpy $0 ""
+  StrCpy $5 ""
+  StrCpy $6 ""
+  ; WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName (5) and WTSDomainName (7)
+  System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i -1, i 5, *p .r2, *i .r3) i .r4'
+  ${If} $4 <> 0
+    System::Call 'kernel32::lstrcpynW(w .r5, p r2, i ${NSIS_MAX_STRLEN})'
+    System::Call 'wtsapi32::WTSFreeMemory(p r2)'
+  ${EndIf}
+  System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i -1, i 7, *p .r2, *i .r3) i .r4'
+  ${If} $4 <> 0
+    System::Call 'kernel32::lstrcpynW(w .r6, p r2, i ${NSIS_MAX_STRLEN})'
+    System::Call 'wtsapi32::WTSFreeMemory(p r2)'
+  ${EndIf}
+  ${If} $5 != ""
+    System::Alloc 256
+    Pop $7
+    System::Alloc 1024
+    Pop $8
+    System::Call 'advapi32::LookupAccountNameW(p 0, w "$6\$5", p r7, *i 256, p r8, *i 512, *i .r9) i .r4'
+    ${If} $4 <> 0
+      StrCpy $1 $7
+      Call ${un}SidString
+    ${EndIf}
+    System::Free $7
+    System::Free $8
+  ${EndIf}
+FunctionEnd
+!macroend
+
+; Sets $ChoiceRoot and $ChoiceSid (see above).
+!macro FIND_CHOICE_HIVE un
+Function ${un}FindChoiceHive
+  StrCpy $ChoiceRoot ""
+  Call ${un}OwnSid
+  StrCpy $R0 $0
+  Call ${un}SessionUserSid
+  StrCpy $ChoiceSid $0
+  ${If} $ChoiceSid == ""
+    Return
+  ${ElseIf} $ChoiceSid == $R0
+    StrCpy $ChoiceRoot "HKCU"
+  ${Else}
+    ClearErrors
+    EnumRegKey $0 HKU "$ChoiceSid" 0  ; the user's hive is there while the user is logged on
+    ${IfNot} ${Errors}
+      StrCpy $ChoiceRoot "HKU"
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+!macroend
+
+!insertmacro SID_STRING ""
+!insertmacro SID_STRING "un."
+!insertmacro OWN_SID ""
+!insertmacro OWN_SID "un."
+!insertmacro SESSION_USER_SID ""
+!insertmacro SESSION_USER_SID "un."
+!insertmacro FIND_CHOICE_HIVE ""
+!insertmacro FIND_CHOICE_HIVE "un."
+
 Function .onInit
   StrCpy $UseAsScreensaver ${BST_CHECKED}
+  Call FindChoiceHive
+FunctionEnd
+
+Function un.onInit
+  Call un.FindChoiceHive
 FunctionEnd
 
 Function ScreensaverPage
@@ -117,7 +234,7 @@ Section
   SetOutPath "$INSTDIR"
   File "${STAGE}/Velmora.scr"
   File "${STAGE}/Velmora.dll"
-  File "${STAGE}/README.txt"
+  File "/oname=${README}" "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velmora"
@@ -131,31 +248,52 @@ Section
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
+  StrCpy $FinishText "$(FinishDone)"
   ${If} $UseAsScreensaver == ${BST_CHECKED}
     ; The system's own form of the value: the short path, which has no blanks.
     GetFullPathName /SHORT $0 "$INSTDIR\Velmora.scr"
-    WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
-    WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
-    ; Tells the running session (SPI_SETSCREENSAVEACTIVE, SPIF_SENDCHANGE).
-    System::Call "user32::SystemParametersInfoW(i 17, i 1, p 0, i 2)"
+    ${If} $ChoiceRoot == "HKCU"
+      WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
+      WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
+    ${ElseIf} $ChoiceRoot == "HKU"
+      WriteRegStr HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
+      WriteRegStr HKU "$ChoiceSid\${DESKTOP_KEY}" "ScreenSaveActive" "1"
+    ${Else}
+      StrCpy $FinishText "$(ChooseItYourself)"
+      DetailPrint "$(ChooseItYourself)"
+    ${EndIf}
+    ${If} $ChoiceRoot != ""
+      ; Tells the running session (SPI_SETSCREENSAVEACTIVE, SPIF_SENDCHANGE).
+      System::Call "user32::SystemParametersInfoW(i 17, i 1, p 0, i 2)"
+    ${EndIf}
   ${EndIf}
 SectionEnd
 
 Section "Uninstall"
   Call un.WaitUntilNotRunning
-  ; The screensaver stays chosen only while it is still ours, named either way.
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ; The screensaver stays chosen only while it is still ours, named either way; in the hive of the
+  ; user at the keyboard, as the installer chose it.
+  StrCpy $0 ""
+  ${If} $ChoiceRoot == "HKCU"
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${ElseIf} $ChoiceRoot == "HKU"
+    ReadRegStr $0 HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${EndIf}
   GetFullPathName /SHORT $1 "$INSTDIR\Velmora.scr"
   ${If} $0 != ""
     ${If} $0 == $1
     ${OrIf} $0 == "$INSTDIR\Velmora.scr"
-      DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      ${If} $ChoiceRoot == "HKCU"
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      ${Else}
+        DeleteRegValue HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 
   Delete "$INSTDIR\Velmora.scr"
   Delete "$INSTDIR\Velmora.dll"
-  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\${README}"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

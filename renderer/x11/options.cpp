@@ -1,72 +1,172 @@
 #include "renderer/x11/options.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 const char kUsage[] =
     "usage: velmora [-window | -root | -window-id ID] [-delay MICROSECONDS] [-fps]\n"
+    "               [-display DISPLAY] [-geometry GEOMETRY] [-visual default] [-help]\n"
     "  -window          draw in a window of its own (the default); Escape or q closes it\n"
     "  -root            draw on the window in $XSCREENSAVER_WINDOW, or else on the root window\n"
     "  -window-id ID    draw on the window ID (decimal, or hexadecimal after 0x)\n"
-    "  -delay N         pause N microseconds after each frame (default 16667; 0: as fast as it can)\n"
+    "  -delay N         pause N microseconds after each frame (default 16667; 0: as fast as it\n"
+    "                   can; at most 60000000, one minute: a longer pause is taken as that)\n"
     "  -fps             show the frames per second in the lower left corner\n"
-    "  -help            show this text\n";
+    "  -display NAME    the X server to use (default $DISPLAY)\n"
+    "  -geometry GEOM   size and place of its own window, WIDTHxHEIGHT{+-}X{+-}Y\n"
+    "  -visual default  the visual of its own window: the one it chooses (the only choice)\n"
+    "  -help            show this text\n"
+    "Every option may also be written with two dashes.\n";
 
 namespace {
 
-// Whole text as an unsigned number in the given base, no sign, no blanks.
-bool parse_unsigned(const std::string& text, int base, unsigned long& value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text.c_str(), &end, base);
-  if (errno != 0 || *end != '\0') return false;
+constexpr std::uint64_t kLargestCoordinate = 32767;  // X's window sizes and places are 16-bit
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Digits of `base` (10 or 16) from `text[from]` to the end, at least one, as a number of at most
+// `limit`. False for anything else, a number above `limit` included.
+bool parse_digits(const std::string& text, std::size_t from, int base, std::uint64_t limit,
+                  std::uint64_t& value) {
+  if (from >= text.size()) return false;
+  std::uint64_t v = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const int digit = base == 16 ? hex_value(text[i]) : (is_digit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) return false;
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (v > limit) return false;  // checked at every digit, so v never wraps
+  }
   value = v;
+  return true;
+}
+
+// A pause in microseconds: decimal digits only; any number above the longest pause (however many
+// digits it has) is the longest pause.
+bool parse_delay(const std::string& text, long& delay_us) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!is_digit(c)) return false;
+  std::uint64_t value = 0;
+  delay_us = parse_digits(text, 0, 10, kLongestDelayUs, value) ? static_cast<long>(value)
+                                                                : kLongestDelayUs;
+  return true;
+}
+
+// A run of decimal digits at text[pos], of at most `limit`; advances pos past it.
+bool take_number(const std::string& text, std::size_t& pos, std::uint64_t limit,
+                 std::uint64_t& value) {
+  std::size_t end = pos;
+  while (end < text.size() && is_digit(text[end])) ++end;
+  if (end == pos || !parse_digits(text.substr(0, end), pos, 10, limit, value)) return false;
+  pos = end;
+  return true;
+}
+
+// "+N" or "-N" at text[pos]; advances pos past it.
+bool take_offset(const std::string& text, std::size_t& pos, int& offset, bool& negative) {
+  if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-')) return false;
+  negative = text[pos] == '-';
+  ++pos;
+  std::uint64_t value = 0;
+  if (!take_number(text, pos, kLargestCoordinate, value)) return false;
+  offset = static_cast<int>(value);
   return true;
 }
 
 }  // namespace
 
-bool parse_window_id(const std::string& text, unsigned long& id) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    return parse_unsigned(text.substr(2), 16, id);
-  return parse_unsigned(text, 10, id);
+bool parse_window_id(const std::string& text, std::uint32_t& id) {
+  const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  std::uint64_t value = 0;
+  if (!parse_digits(text, hex ? 2 : 0, hex ? 16 : 10, UINT32_MAX, value)) return false;
+  id = static_cast<std::uint32_t>(value);
+  return true;
 }
 
-bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {
+bool parse_geometry(const std::string& text, Geometry& geometry) {
+  Geometry g;
+  std::size_t pos = text.size() > 0 && text[0] == '=' ? 1 : 0;
+  if (pos < text.size() && is_digit(text[pos])) {
+    std::uint64_t width = 0, height = 0;
+    if (!take_number(text, pos, kLargestCoordinate, width) || pos >= text.size() ||
+        (text[pos] != 'x' && text[pos] != 'X'))
+      return false;
+    ++pos;
+    if (!take_number(text, pos, kLargestCoordinate, height) || width == 0 || height == 0)
+      return false;
+    g.has_size = true;
+    g.width = static_cast<unsigned>(width);
+    g.height = static_cast<unsigned>(height);
+  }
+  if (pos < text.size()) {
+    if (!take_offset(text, pos, g.x, g.x_from_right) ||
+        !take_offset(text, pos, g.y, g.y_from_bottom) || pos != text.size())
+      return false;
+    g.has_position = true;
+  }
+  if (!g.has_size && !g.has_position) return false;
+  geometry = g;
+  return true;
+}
+
+ParseResult parse_options(const std::vector<std::string>& args, Options& options,
+                          std::string& error) {
   error.clear();
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name.size() > 2 && name[0] == '-' && name[1] == '-') name.erase(0, 1);
     const bool has_value = i + 1 < args.size();
+    const std::string value = has_value ? args[i + 1] : std::string();
     if (name == "-window") {
       options.target = DrawTarget::own_window;
     } else if (name == "-root") {
       options.target = DrawTarget::root;
     } else if (name == "-window-id") {
-      if (!has_value || !parse_window_id(args[i + 1], options.window_id) || options.window_id == 0) {
-        error = "-window-id needs a window id";
-        return false;
+      std::uint32_t id = 0;
+      if (!has_value || !parse_window_id(value, id) || id == 0) {
+        error = "-window-id needs a window id: decimal, or 0x and hexadecimal, below 2^32";
+        return ParseResult::bad;
       }
+      options.window_id = id;
       options.target = DrawTarget::window_id;
       ++i;
     } else if (name == "-delay") {
-      unsigned long delay = 0;
-      if (!has_value || !parse_unsigned(args[i + 1], 10, delay) || delay > LONG_MAX) {
+      if (!has_value || !parse_delay(value, options.delay_us)) {
         error = "-delay needs a number of microseconds";
-        return false;
+        return ParseResult::bad;
       }
-      options.delay_us = static_cast<long>(delay);
       ++i;
     } else if (name == "-fps") {
       options.show_fps = true;
+    } else if (name == "-display") {
+      if (!has_value || value.empty()) {
+        error = "-display needs the name of an X display";
+        return ParseResult::bad;
+      }
+      options.display = value;
+      ++i;
+    } else if (name == "-geometry") {
+      if (!has_value || !parse_geometry(value, options.geometry)) {
+        error = "-geometry needs WIDTHxHEIGHT, {+-}X{+-}Y or both";
+        return ParseResult::bad;
+      }
+      ++i;
+    } else if (name == "-visual") {
+      if (!has_value || value != "default") {
+        error = "-visual: only default is known";
+        return ParseResult::bad;
+      }
+      ++i;
     } else if (name == "-help" || name == "-h") {
-      return false;
+      return ParseResult::help;
     } else {
       error = "unknown option " + args[i];
-      return false;
+      return ParseResult::bad;
     }
   }
-  return true;
+  return ParseResult::run;
 }

@@ -2,6 +2,7 @@
 // of X itself, so that it can be checked on its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,21 +12,46 @@ enum class DrawTarget {
   window_id,   // -window-id ID: a window another program made
 };
 
+// The longest pause after a frame, one minute: a longer -delay is taken as this. It keeps the
+// clock arithmetic of the frame loop far from overflowing.
+constexpr long kLongestDelayUs = 60L * 1000 * 1000;
+
+// An X geometry for the own window: [WIDTHxHEIGHT][{+-}X{+-}Y]. An offset after '-' counts from
+// the right or bottom edge of the screen.
+struct Geometry {
+  bool has_size = false;
+  unsigned width = 0, height = 0;
+  bool has_position = false;
+  int x = 0, y = 0;
+  bool x_from_right = false, y_from_bottom = false;
+};
+
 struct Options {
   DrawTarget target = DrawTarget::own_window;
   unsigned long window_id = 0;  // for DrawTarget::window_id
   long delay_us = 16667;        // pause after each frame: at most about 60 frames per second
   bool show_fps = false;
+  std::string display;          // -display: the X server; empty for $DISPLAY
+  Geometry geometry;            // -geometry: the own window's size and place
 };
 
-// Parses the arguments after the program name into `options`. Returns false for -help and for any
-// option it does not know or whose value is missing or malformed; `error` then says which (empty
-// for -help). Options take one or two leading dashes.
-bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
+enum class ParseResult {
+  run,   // the options are good
+  help,  // -help: print the usage and end with status 0
+  bad,   // an unknown option, or a value missing or malformed: `error` says which
+};
 
-// A window id as X programs write it: decimal, or hexadecimal after 0x. False unless the whole
-// text is a number that fits.
-bool parse_window_id(const std::string& text, unsigned long& id);
+// Parses the arguments after the program name into `options`. Options take one or two leading
+// dashes. On ParseResult::bad `error` says what was wrong; otherwise it is empty.
+ParseResult parse_options(const std::vector<std::string>& args, Options& options,
+                          std::string& error);
 
-// The usage text printed for -help and for a bad option.
+// A window id as X programs write it: decimal digits, or 0x (or 0X) and hexadecimal digits, and
+// nothing else; X ids have 32 bits, so a larger number is refused rather than cut.
+bool parse_window_id(const std::string& text, std::uint32_t& id);
+
+// An X geometry as -geometry takes it (see Geometry); false unless the whole text is one.
+bool parse_geometry(const std::string& text, Geometry& geometry);
+
+// The usage text printed for -help (on standard output) and for a bad option (on standard error).
 extern const char kUsage[];

@@ -1,6 +1,6 @@
 // velmora: the scene as a program of the X screensaver framework. It draws through GLX on a window
 // of its own, on the framework's window (-root) or on any window named by id, pausing a set delay
-// after each frame; SIGTERM or SIGINT, a closed or destroyed window end it.
+// after each frame (one minute at most); SIGTERM or SIGINT, a closed or destroyed window end it.
 //
 // Two environment settings replace the clock for tests that compare frames: VELMORA_FRAME_RATE=F
 // gives frame n the clock reading of n / F seconds, and VELMORA_LAST_FRAME=N stops drawing after
@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -34,12 +35,14 @@ constexpr int kOwnWindowWidth = 1024;
 constexpr int kOwnWindowHeight = 768;
 constexpr int kLongestWaitMs = 100;  // how long a pause goes without looking at the window
 
-// --- signals: a flag, and a byte down a pipe that wakes the wait ---
-volatile sig_atomic_t stop_requested = 0;
+// --- signals: the signal's number, and a byte down a pipe that wakes the wait. Once the program
+// has cleaned up it ends by that signal itself, so that whoever started it sees a normal end by
+// SIGTERM or SIGINT (a shell's status 143 or 130). ---
+volatile sig_atomic_t stop_signal = 0;
 int signal_pipe[2] = {-1, -1};
 
-void on_stop_signal(int) {
-  stop_requested = 1;
+void on_stop_signal(int number) {
+  stop_signal = number;
   const char byte = 1;
   if (write(signal_pipe[1], &byte, 1) < 0) {
     // The pipe is full: a byte already waits, which wakes the loop just as well.
@@ -53,6 +56,21 @@ bool install_stop_signals() {
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// After the clean-up: if a stop signal came, ends the process by it, with its default action.
+void end_by_stop_signal_if_any() {
+  const int number = stop_signal;
+  if (number == 0) return;
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  raise(number);
 }
 
 // --- X errors: the window can vanish at any time; an error means it has, and ends the loop ---
@@ -89,22 +107,78 @@ XVisualInfo* choose_own_visual(Display* display) {
   return visual;
 }
 
-bool open_own_window(Display* display, Target& target) {
+// Where -geometry puts the own window on a screen of the given size; the default size at the
+// top left corner without one.
+struct WindowPlace {
+  int x = 0, y = 0;
+  unsigned width = kOwnWindowWidth, height = kOwnWindowHeight;
+};
+
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height) {
+  WindowPlace place;
+  if (geometry.has_size) {
+    place.width = geometry.width;
+    place.height = geometry.height;
+  }
+  if (geometry.has_position) {
+    const int width = static_cast<int>(place.width), height = static_cast<int>(place.height);
+    place.x = geometry.x_from_right ? screen_width - width - geometry.x : geometry.x;
+    place.y = geometry.y_from_bottom ? screen_height - height - geometry.y : geometry.y;
+  }
+  return place;
+}
+
+// What window managers and session tools read of the own window: its name, WM_CLASS ("velmora",
+// "Velmora"), the command and machine that made it, where -geometry asked for it, its _NET_WM_PID,
+// and that it answers WM_DELETE_WINDOW.
+void set_own_window_properties(Display* display, Target& target, const Geometry& geometry,
+                               const WindowPlace& place, char** argv, int argc) {
+  char name[] = "Velmora";
+  char* name_list[] = {name};
+  XTextProperty title = {};
+  XStringListToTextProperty(name_list, 1, &title);
+
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = (geometry.has_size ? USSize : PSize) |
+                (geometry.has_position ? USPosition : PPosition);
+  size->x = place.x;
+  size->y = place.y;
+  size->width = static_cast<int>(place.width);
+  size->height = static_cast<int>(place.height);
+  XClassHint* klass = XAllocClassHint();
+  char res_name[] = "velmora", res_class[] = "Velmora";
+  klass->res_name = res_name;
+  klass->res_class = res_class;
+  XSetWMProperties(display, target.window, &title, &title, argv, argc, size, nullptr, klass);
+  XFree(klass);
+  XFree(size);
+  XFree(title.value);
+
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display, target.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  target.delete_message = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, target.window, &target.delete_message, 1);
+}
+
+bool open_own_window(Display* display, const Geometry& geometry, char** argv, int argc,
+                     Target& target) {
   target.visual = choose_own_visual(display);
   if (!target.visual) return false;
-  const Window root = RootWindow(display, target.visual->screen);
+  const int screen = target.visual->screen;
+  const Window root = RootWindow(display, screen);
+  const WindowPlace place =
+      own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen));
   XSetWindowAttributes attributes = {};
   attributes.colormap = XCreateColormap(display, root, target.visual->visual, AllocNone);
-  attributes.background_pixel = BlackPixel(display, target.visual->screen);
+  attributes.background_pixel = BlackPixel(display, screen);
   attributes.border_pixel = 0;
   attributes.event_mask = KeyPressMask | StructureNotifyMask;
-  target.window = XCreateWindow(display, root, 0, 0, kOwnWindowWidth, kOwnWindowHeight, 0,
+  target.window = XCreateWindow(display, root, place.x, place.y, place.width, place.height, 0,
                                 target.visual->depth, InputOutput, target.visual->visual,
                                 CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   target.own = true;
-  XStoreName(display, target.window, "Velmora");
-  target.delete_message = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, target.window, &target.delete_message, 1);
+  set_own_window_properties(display, target, geometry, place, argv, argc);
   XMapWindow(display, target.window);
   return true;
 }
@@ -174,6 +248,9 @@ bool handle_own_window_events(Display* display, const Target& target, Framing& f
         if (key == XK_Escape || key == XK_q) keep = false;
         break;
       }
+      case MappingNotify:  // keys are looked up afresh after a keyboard mapping change
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
       case ConfigureNotify:
         follow_window_size(framing, event.xconfigure.width, event.xconfigure.height);
         break;
@@ -191,9 +268,20 @@ bool handle_own_window_events(Display* display, const Target& target, Framing& f
   return keep;
 }
 
+// Events queued for the program while it draws on a foreign window: none was asked for there,
+// but every client is sent some unasked (MappingNotify when the pointer or keyboard mapping
+// changes). They are read and dropped; left queued, they would keep the wait from ever waiting.
+void drop_queued_events(Display* display) {
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
 // A foreign window is only looked at: gone, or resized.
 bool follow_foreign_window(Display* display, const Target& target, Framing& framing) {
   XSync(display, False);  // errors of the last frame's drawing arrive now
+  drop_queued_events(display);
   int width = 0, height = 0;
   if (x_error_seen || !window_size(display, target.window, width, height)) return false;
   follow_window_size(framing, width, height);
@@ -202,7 +290,7 @@ bool follow_foreign_window(Display* display, const Target& target, Framing& fram
 
 // Waits up to `wait_us` for an X event or a stop signal.
 void wait_for_events(Display* display, std::int64_t wait_us) {
-  if (XPending(display) > 0 || stop_requested) return;
+  if (XPending(display) > 0 || stop_signal) return;
   pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   timespec timeout = {static_cast<time_t>(wait_us / 1000000),
                       static_cast<long>(wait_us % 1000000) * 1000};
@@ -226,8 +314,8 @@ int run(Display* display, const Options& options, Target& target) {
   }
   glXMakeCurrent(display, target.window, context);
   XSync(display, False);
-  int width = kOwnWindowWidth, height = kOwnWindowHeight;
-  if (x_error_seen || (!target.own && !window_size(display, target.window, width, height))) {
+  int width = 0, height = 0;
+  if (x_error_seen || !window_size(display, target.window, width, height)) {
     std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
     glXDestroyContext(display, context);
     return 1;
@@ -247,10 +335,10 @@ int run(Display* display, const Options& options, Target& target) {
   int frame = 0;
   std::int64_t next_frame_us = start_us;
 
-  while (keep && !stop_requested) {
+  while (keep && !stop_signal) {
     keep = target.own ? handle_own_window_events(display, target, framing)
                       : follow_foreign_window(display, target, framing);
-    if (!keep || stop_requested || x_error_seen) break;
+    if (!keep || stop_signal || x_error_seen) break;
 
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
@@ -288,19 +376,26 @@ int run(Display* display, const Options& options, Target& target) {
 int main(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    if (!error.empty()) std::fprintf(stderr, "velmora: %s\n", error.c_str());
-    std::fputs(kUsage, stderr);
-    return 1;
+  switch (parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    case ParseResult::help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case ParseResult::bad:
+      std::fprintf(stderr, "velmora: %s\n", error.c_str());
+      std::fputs(kUsage, stderr);
+      return 1;
+    case ParseResult::run:
+      break;
   }
 
   if (!install_stop_signals()) {
     std::fprintf(stderr, "velmora: cannot set up its signal handlers\n");
     return 1;
   }
-  Display* display = XOpenDisplay(nullptr);
+  const char* display_name = options.display.empty() ? nullptr : options.display.c_str();
+  Display* display = XOpenDisplay(display_name);
   if (!display) {
-    std::fprintf(stderr, "velmora: cannot open the display %s\n", XDisplayName(nullptr));
+    std::fprintf(stderr, "velmora: cannot open the display %s\n", XDisplayName(display_name));
     return 1;
   }
   XSetErrorHandler(on_x_error);
@@ -314,12 +409,12 @@ int main(int argc, char** argv) {
   std::string problem;
   bool ready = false;
   if (options.target == DrawTarget::own_window) {
-    ready = open_own_window(display, target);
+    ready = open_own_window(display, options.geometry, argv, argc, target);
     if (!ready) problem = "no GLX visual: no double-buffered RGBA visual with a depth buffer";
   } else {
     Window window = options.window_id;
     if (options.target == DrawTarget::root) {
-      unsigned long id = 0;
+      std::uint32_t id = 0;
       const char* named = std::getenv("XSCREENSAVER_WINDOW");
       window = named && parse_window_id(named, id) && id != 0 ? id : DefaultRootWindow(display);
     }
@@ -337,5 +432,6 @@ int main(int argc, char** argv) {
   const int status = run(display, options, target);
   XFree(target.visual);
   XCloseDisplay(display);
+  end_by_stop_signal_if_any();
   return status;
 }

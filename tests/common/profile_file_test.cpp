@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/file_replace.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
@@ -285,6 +289,14 @@ TEST(EncodedWrite, Utf16FileStaysUtf16AndKeepsEveryOtherCharacter) {
   }
 }
 
+TEST(EncodedWrite, OddLastByteOfAUtf16FileStays) {
+  for (bool big_endian : {false, true}) {
+    const std::string file = profile_file_with_value(utf16_file(u"[Settings]\r\nW=5", big_endian) + "\x0A",
+                                                     "Settings", "W", "6");
+    EXPECT_EQ(file, utf16_file(u"[Settings]\r\nW=6", big_endian) + "\x0A") << big_endian;
+  }
+}
+
 TEST(EncodedWrite, Utf8FileStaysUtf8) {
   std::string file = profile_file_with_value("\xEF\xBB\xBF[Settings]\r\nJ=\xE5\x8C\xBA\r\n",
                                              "Settings", "K", "\xE9");
@@ -367,14 +379,29 @@ TEST_F(ProfileFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
 }
 
-TEST_F(ProfileFile, LeftoverTemporaryFilesDoNotBlockWrites) {
+// A process id that no process has now: a child's that has ended and been waited for.
+unsigned long ended_process_id() {
+  pid_t child = child_process::Start([] { return 0; });
+  child_process::Wait(child);
+  return static_cast<unsigned long>(child);
+}
+
+TEST_F(ProfileFile, LeftoverTemporaryFilesDoNotBlockWritesAndDeadWritersFilesGo) {
   put("[Settings]\r\nWidth= 800\r\n");
+  const std::string dead = std::to_string(ended_process_id());
   fs::create_directories(path_ + ".tmp");
-  test_files::WriteBytes(path_ + ".1.0.tmp", "x");
+  for (const std::string& name :
+       {std::string(".1.0.tmp"), "." + dead + ".0.tmp", "." + dead + ".17.tmp", "." + dead + ".x.tmp"}) {
+    test_files::WriteBytes(path_ + name, "x");
+  }
+  test_files::WriteBytes((dir_ / "Other.ini.").string() + dead + ".0.tmp", "x");
   ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
   EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\n");
+  // Process 1 runs; names of another form or of another file are not ours to remove.
   EXPECT_EQ(files_in_folder(),
-            (std::vector<std::string>{"Velmora.ini", "Velmora.ini.1.0.tmp", "Velmora.ini.tmp"}));
+            (std::vector<std::string>{"Other.ini." + dead + ".0.tmp", "Velmora.ini",
+                                      "Velmora.ini.1.0.tmp", "Velmora.ini." + dead + ".x.tmp",
+                                      "Velmora.ini.tmp"}));
 }
 
 // Every form a file may take while writers change the values of "A" and "B": both values whole,
@@ -384,20 +411,28 @@ bool whole_file(const std::string& bytes) {
   return std::regex_match(bytes, form);
 }
 
-TEST_F(ProfileFile, TwoWritersAtOnceBothSucceedAndTheFileIsNeverTorn) {
+// A writer's value for key i of count: lengths change, so a file made of parts of two writes
+// would not match the form.
+std::string writers_value(const char* prefix, int i) { return prefix + std::to_string(i * 7919 % 100003); }
+
+TEST_F(ProfileFile, TwoWritersAtOnceKeepEachOthersValuesAndTheFileIsNeverTorn) {
   put("; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n");
+  constexpr int kWrites = 1500;
+  // Exit code: 1 for a failed write, 2 when the writer found its last value undone by the other.
   auto writer = [&](const char* key, const char* prefix) {
     return [=] {
-      for (int i = 1; i <= 1500; ++i) {
-        // Lengths change, so a file made of parts of two writes would not match the form.
-        std::string value = prefix + std::to_string(i * 7919 % 100003);
-        if (!profile_write_string(path_, "Settings", key, value)) return 1;
+      int undone = 0;
+      for (int i = 1; i <= kWrites; ++i) {
+        if (i > 1 && profile_read_string(path_, "Settings", key, "") != writers_value(prefix, i - 1)) {
+          ++undone;
+        }
+        if (!profile_write_string(path_, "Settings", key, writers_value(prefix, i))) return 1;
       }
-      return 0;
+      return undone == 0 ? 0 : 2;
     };
   };
-  pid_t a = child_process::Start(writer("A", "a"));
-  pid_t b = child_process::Start(writer("B", "b"));
+  pid_t a = child_process::Start(writer("A", "a"), 60);
+  pid_t b = child_process::Start(writer("B", "b"), 60);
   int snapshots = 0;
   int torn = 0;
   int a_code = -1;
@@ -411,10 +446,37 @@ TEST_F(ProfileFile, TwoWritersAtOnceBothSucceedAndTheFileIsNeverTorn) {
     a_ended = a_ended || child_process::Ended(a, &a_code);
     b_ended = b_ended || child_process::Ended(b, &b_code);
   }
-  EXPECT_EQ(a_code, 0) << "writer A failed a write";
-  EXPECT_EQ(b_code, 0) << "writer B failed a write";
+  EXPECT_EQ(a_code, 0) << "writer A: 1 a failed write, 2 a value undone";
+  EXPECT_EQ(b_code, 0) << "writer B: 1 a failed write, 2 a value undone";
   EXPECT_EQ(torn, 0) << "of " << snapshots << " snapshots";
-  EXPECT_TRUE(whole_file(contents())) << contents();
+  EXPECT_EQ(contents(), "; mine\r\n[Settings]\r\nA=" + writers_value("a", kWrites) +
+                            "\r\nKeep= 1\r\nB=" + writers_value("b", kWrites) + "\r\n");
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+}
+
+TEST_F(ProfileFile, WriterHoldingTheFileTooLongFailsTheWriteAndAKilledHolderLetsGo) {
+  const std::string start = "[Settings]\r\nWidth= 800\r\n";
+  put(start);
+  int holder_pipe[2];
+  ASSERT_EQ(pipe(holder_pipe), 0);
+  pid_t holder = child_process::Start([&] {
+    const WriteLock lock(path_);
+    char held = lock.held() ? '1' : '0';
+    if (write(holder_pipe[1], &held, 1) != 1) return 1;
+    pause();  // until killed
+    return 0;
+  });
+  char held = 0;
+  ASSERT_EQ(read(holder_pipe[0], &held, 1), 1);
+  close(holder_pipe[0]);
+  close(holder_pipe[1]);
+  ASSERT_EQ(held, '1');
+  EXPECT_FALSE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(contents(), start);
+  kill(holder, SIGKILL);
+  child_process::Wait(holder);
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(contents(), "[Settings]\r\nWidth= 1024\r\n");
   EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
 }
 
@@ -441,11 +503,10 @@ TEST_F(ProfileFile, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     last = now;
   }
   EXPECT_EQ(survived, kKills) << "last file: " << last;
-  for (const std::string& name : files_in_folder()) {
-    if (name != "Velmora.ini") fs::remove(dir_ / name);  // what the killed writers left
-  }
+  // The next write removes what the killed writers left.
   ASSERT_TRUE(profile_write_string(path_, "Settings", "A", "a1"));
   EXPECT_TRUE(whole_file(contents()));
+  EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
 }
 
 // A file far larger than the memory the program may use reads as an unreadable one, in every
@@ -495,31 +556,107 @@ TEST_F(ProfileFile, PathThatFailsToOpenIsNotReplaced) {
   EXPECT_TRUE(fs::is_symlink(path_));
 }
 
+// As root, file modes stop nothing: the check then runs as the unprivileged user "nobody", who
+// owns the test's folder and file.
+constexpr uid_t kNobody = 65534;
+
+int run_unprivileged(const fs::path& dir, const std::function<int()>& body) {
+  if (geteuid() != 0) return child_process::Run(body);
+  return child_process::Run([&] {
+    if (chown(dir.c_str(), kNobody, kNobody) != 0) return 90;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (chown(entry.path().c_str(), kNobody, kNobody) != 0) return 91;
+    }
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 92;
+    // The folder is the user's to write in: a refused write is the file's doing.
+    const std::string probe = (dir / "probe").string();
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return 93;
+    close(fd);
+    unlink(probe.c_str());
+    return body();
+  });
+}
+
 TEST_F(ProfileFile, UnreadableFileIsNotOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
   put("[S]\r\nK=1\r\nOther=2\r\n");
   chmod(path_.c_str(), 0200);
-  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
-  EXPECT_FALSE(profile_write_string(path_, "S", "K", "9"));
+  const int code = run_unprivileged(dir_, [&] {
+    if (profile_read_string(path_, "S", "K", "d") != "d") return 1;
+    return profile_write_string(path_, "S", "K", "9") ? 2 : 0;
+  });
+  EXPECT_EQ(code, 0) << "1: the file was read; 2: the write succeeded; 9x: no unprivileged user";
   chmod(path_.c_str(), 0600);
   EXPECT_EQ(contents(), "[S]\r\nK=1\r\nOther=2\r\n");
 }
 
-TEST_F(ProfileFile, UnicodeFileWithoutItsMarkIsNotWritten) {
-  // "[S]\r\nK=1\r\n" as UTF-16, little and big endian, saved without a byte-order mark: neither
-  // reader can use it, and appending ANSI lines would leave a file in two encodings.
-  const std::u16string text = u"[S]\r\nK=1\r\n";
-  for (bool big_endian : {false, true}) {
-    const std::string file = utf16_file(text, big_endian).substr(2);
-    put(file);
-    EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
-    EXPECT_FALSE(profile_write_string(path_, "S", "K", "2")) << big_endian;
-    EXPECT_EQ(contents(), file) << big_endian;
+// A file without write permission is the user saying "keep it", even to root: the write fails,
+// nothing changes, the mode stays. A writable file keeps its mode through the write.
+TEST_F(ProfileFile, ReadOnlyFileRefusesTheWriteAndModesStay) {
+  const std::string old = "[Settings]\r\nWidth= 800\r\n";
+  for (mode_t mode : {0444, 0400}) {
+    put(old);
+    chmod(path_.c_str(), mode);
+    EXPECT_FALSE(profile_write_string(path_, "Settings", "Width", " 1024")) << std::oct << mode;
+    EXPECT_EQ(contents(), old);
+    EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(mode)) << std::oct << mode;
+    EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Velmora.ini"});
+    chmod(path_.c_str(), 0600);
   }
-  // An ANSI file that merely holds NUL bytes further on is still written.
-  put(std::string("[S]\r\nK=1\r\n\0\0junk", 16));
-  EXPECT_TRUE(profile_write_string(path_, "S", "K", "2"));
-  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "2");
+  chmod(path_.c_str(), 0640);
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(ProfileFile, SymbolicLinksAreWrittenThroughToTheirTarget) {
+  // Relative and absolute links, one after the other; the target in a folder of its own.
+  fs::create_directories(dir_ / "real");
+  const fs::path target = dir_ / "real" / "settings.ini";
+  test_files::WriteBytes(target.string(), "[Settings]\r\nWidth= 800\r\n");
+  fs::create_symlink("real/settings.ini", dir_ / "middle.ini");
+  fs::create_symlink(dir_ / "middle.ini", path_);
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Width", " 1024"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "middle.ini"));
+  EXPECT_EQ(test_files::ReadBytes(target.string()), "[Settings]\r\nWidth= 1024\r\n");
+  EXPECT_EQ(profile_read_int(path_, "Settings", "Width", 0), 1024);
+  // A link to a file not yet there makes the file.
+  fs::remove(target);
+  ASSERT_TRUE(profile_write_string(path_, "Settings", "Height", " 768"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(test_files::ReadBytes(target.string()), "[Settings]\r\nHeight= 768\r\n");
+}
+
+TEST_F(ProfileFile, UnicodeFileWithoutItsMarkIsNotWritten) {
+  // UTF-16 text, little and big endian, saved without a byte-order mark: neither reader can use
+  // it, and appending ANSI lines would leave a file in two encodings. Whatever its first line holds.
+  const std::u16string texts[] = {
+      u"[S]\r\nK=1\r\n",
+      u"[設定]\r\nK=1\r\n",                    // two characters without a NUL byte
+      u"設定\r\n[S]\r\n",                      // none but the line end's
+      u"\u3000一[S]\r\n",                     // NUL low bytes too
+      u"\r\n[S]\r\n",                          // a blank first line
+      u"[" + std::u16string(300, u'x') + u"]",  // no line end within the first few hundred bytes
+      u"[S]",                                  // nor in the whole file
+  };
+  for (const std::u16string& text : texts) {
+    for (bool big_endian : {false, true}) {
+      const std::string file = utf16_file(text, big_endian).substr(2);
+      put(file);
+      EXPECT_FALSE(profile_write_string(path_, "S", "K", "2")) << file.substr(0, 12) << big_endian;
+      EXPECT_EQ(contents(), file) << big_endian;
+    }
+  }
+  EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "d");
+  // ANSI files that merely hold NUL bytes are still written: further on, or in a first line of
+  // bytes that no text has.
+  for (const std::string& file : {std::string("[S]\r\nK=1\r\n\0\0junk", 16),
+                                  std::string("[S]\x01\0\x02\0\r\nK=1\r\n", 14),
+                                  std::string("[S]\r\0\0\0\n", 8)}) {
+    put(file);
+    EXPECT_TRUE(profile_write_string(path_, "S", "K", "2")) << file.substr(0, 8);
+    EXPECT_EQ(profile_read_string(path_, "S", "K", "d"), "2");
+  }
 }
 
 TEST_F(ProfileFile, HugeBinaryFileKeepsEveryByte) {

@@ -1,7 +1,8 @@
 // libFuzzer target: a round trip of the profile writer and reader over a whole file in each of its
 // encodings. For any section, key and value without CR, LF or NUL, writing and then reading gives
 // the value back (without its surrounding blanks and one pair of matching quotes, as the reader
-// answers), every other key keeps its value, and the file stays in its encoding.
+// answers), every other key keeps its value, and the file stays in its encoding (with the odd last
+// byte a UTF-16 file may end in).
 //
 // Input: an encoding byte, five names (a length byte and the bytes each: section, key, value,
 // another section, another key), then the file's bytes after its byte-order mark.
@@ -104,7 +105,11 @@ void file_round_trip(const std::string& file, const std::string& section, const 
   bool other_found = profile_file_find_value(file, other_section, other_key, &other_before);
   std::string written = profile_file_with_value(file, section, key, value);
   check(written.substr(0, mark.size()) == mark);
-  if (mark.size() == 2) check(written.size() % 2 == 0);
+  if (mark.size() == 2) {
+    // Whole characters, and an odd last byte of the file (half a character) kept as it was.
+    check(written.size() % 2 == file.size() % 2);
+    if (file.size() % 2 != 0) check(written.back() == file.back());
+  }
   std::string read_back;
   check(profile_file_find_value(written, section, key, &read_back));
   check(profile_answer(read_back, 1 << 20) == answer_for(value));

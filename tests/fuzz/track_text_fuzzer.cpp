@@ -29,7 +29,9 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-// The C library's reading of the whole text: true when it takes all of it, in range.
+// The C library's reading of the whole text: true when it takes all of it, in range. A number
+// below the smallest normal one is still in range when it reads as a subnormal one (strtod then
+// sets ERANGE all the same); out of range are only those that come out as zero or infinity.
 bool c_library_number(const std::string& text, double& value) {
   const std::string number = trimmed(text);
   if (number.empty() || number.find_first_not_of("0123456789+-.eE") != std::string::npos)
@@ -37,7 +39,8 @@ bool c_library_number(const std::string& text, double& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtod(number.c_str(), &end);
-  return end == number.c_str() + number.size() && errno == 0;
+  const bool in_range = errno == 0 || (errno == ERANGE && value != 0 && std::isfinite(value));
+  return end == number.c_str() + number.size() && in_range;
 }
 
 // The device's reply as the poll reads it, or false when it cannot be read as a number.

@@ -66,6 +66,8 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
     log.push_back("ShowCursor " + std::to_string(show));
     return show ? 0 : cursor_count_after_hide;
   }
+  // A text of the tables, by its number: "text <id>".
+  std::string UserText(int id) override { return "text " + std::to_string(id); }
   void MessageBoxOk(const char* text, const char* caption) override {
     log.push_back(std::string("message ") + caption + ": " + text);
   }

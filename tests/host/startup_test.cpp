@@ -10,7 +10,7 @@
 #include "fake_host_platform.h"
 #include "host/command_line.h"
 #include "host/host_state.h"
-#include "host/host_texts.h"
+#include "host/texts/text_ids.h"
 #include "host/twips.h"
 #include "tests/support/test_files.h"
 
@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kDialogMark = "\u25A0Velmora\u25A0";
+// The missing-renderer box as the fake platform notes it: its caption, then its text's number.
+const std::string kMissingRendererMessage =
+    "message Velmora: text " + std::to_string(IDS_RENDERER_MISSING);
 
 class MainTest : public ::testing::Test {
  protected:
@@ -93,7 +96,7 @@ TEST_F(MainTest, SwitchTable) {
     if (c.ends) {
       EXPECT_EQ(fake_.log.back(), "end");
     }
-    EXPECT_FALSE(fake_.Has(std::string("message Velmora: ") + velmora::host_text::kRendererMissing));
+    EXPECT_FALSE(fake_.Has(kMissingRendererMessage));
   }
 }
 
@@ -120,7 +123,7 @@ TEST_F(MainTest, AnotherInstanceEndsSilently) {
 }
 
 TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
-  const std::string message = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  const std::string message = kMissingRendererMessage;
   for (const char* arguments : {"/s", "/c", "", "/a 1", "s"}) {
     SCOPED_TRACE(std::string("arguments \"") + arguments + "\"");
     fake_ = FakeHostPlatform();
@@ -144,7 +147,7 @@ TEST_F(MainTest, MissingRendererIsReportedExceptInPreview) {
 TEST_F(MainTest, RendererLookedUpByTheFolderFullSpelling) {
   const std::string ansi = "Z:\\???? test dir";
   const std::string full = "Z:\\\u30d9\u30eb\u30e2\u30e9 test dir";
-  const std::string missing = std::string("message Velmora: ") + velmora::host_text::kRendererMissing;
+  const std::string missing = kMissingRendererMessage;
   struct Case {
     const char* arguments;
     std::string renderer;  // the one path that opens

@@ -1,6 +1,7 @@
 """The real X screensaver framework runs velmora: its daemon, started as an ordinary user (it
-refuses to start programs as root) with a private home whose .xscreensaver lists `velmora -root`,
-runs it on -activate, ends it on -deactivate, and itself ends on -exit."""
+refuses to start programs as root) with a private home whose .xscreensaver lists velmora by the
+line the README and README.Debian give (`GL:   velmora --root`, found on the PATH), runs it on
+-activate, ends it on -deactivate, and itself ends on -exit."""
 
 import os
 import pwd
@@ -13,6 +14,7 @@ from xsession import VELMORA, XSession, check, run_tests, wait_scene, wait_until
 # as the user running the test.
 USER = "nobody"
 AS_ROOT = os.geteuid() == 0
+PROGRAMS_LINE = "GL:   velmora --root   \\n\\"  # as the README gives it
 
 
 def private_home():
@@ -30,7 +32,7 @@ def private_home():
                 "splash: False\n"
                 "mode: one\n"
                 "selected: 0\n"
-                f"programs: {program} -root \\n\n")
+                f"programs: {PROGRAMS_LINE}\n")
     if AS_ROOT:
         for path in (home, os.path.join(home, ".xscreensaver")):
             os.chown(path, pwd.getpwnam(USER).pw_uid, pwd.getpwnam(USER).pw_gid)
@@ -40,7 +42,8 @@ def private_home():
 
 def as_user(x, home, args):
     user = ["setpriv", f"--reuid={USER}", "--regid=nogroup", "--clear-groups"] if AS_ROOT else []
-    return [*user, "env", f"HOME={home}", f"DISPLAY={x.display}", *args]
+    path = f"{home}:{os.environ.get('PATH', '/usr/bin:/bin')}"  # its copy of velmora first
+    return [*user, "env", f"HOME={home}", f"DISPLAY={x.display}", f"PATH={path}", *args]
 
 
 def processes_running(program):

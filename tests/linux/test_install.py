@@ -1,9 +1,12 @@
 """`cmake --install` puts velmora, its settings description and its manual page where the X
-screensaver framework and man look; the description parses, names the program and its options,
-and the installed program runs with the command line the settings app would build from it."""
+screensaver framework and man look; the description parses, is of the framework's GL kind and
+names the program and its options; the manual page is clean for groff, mandoc and man; and the
+installed program runs with the command line the settings app would build from it."""
 
 import os
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import xml.etree.ElementTree as ET
@@ -28,11 +31,16 @@ def install():
 
 
 def command_line(description):
-    """What the settings app runs with every setting at its default."""
+    """What the settings app runs with every setting at its default; the description is the
+    framework's GL kind, with two-dash arguments, the updater element and the author's line."""
     root = ET.parse(description).getroot()
     check(root.tag == "screensaver" and root.get("name") == "velmora",
           f"root element {root.tag} name={root.get('name')!r}")
-    check(root.findtext("_description", "").strip(), "no description")
+    check(root.get("gl") == "yes", f"gl={root.get('gl')!r}")
+    check(root.find("xscreensaver-updater") is not None, "no <xscreensaver-updater />")
+    text = root.findtext("_description", "").strip()
+    check(re.search(r"\n\nWritten by [^;\n]+; (19|20)\d\d\.$", text),
+          f"the description does not end with 'Written by ...; YEAR.': {text!r}")
     args = root.find("command").get("arg").split()
     delay = root.find("number[@id='delay']")
     check(delay is not None and delay.get("type") == "slider", "no delay slider")
@@ -44,6 +52,27 @@ def command_line(description):
     return args, fps.get("arg-set").split()
 
 
+def check_manual(path):
+    """Clean for groff, mandoc and man, in section 6 with the version, every option, AUTHOR and
+    COPYRIGHT."""
+    for args in (["groff", "-man", "-Tutf8", "-ww", "-z", path], ["mandoc", "-T", "lint", path],
+                 ["man", "--warnings", "-l", path]):
+        result = subprocess.run(args, capture_output=True, text=True, timeout=30,
+                                env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
+        said = result.stdout if args[0] == "mandoc" else ""  # mandoc reports on stdout
+        check(result.returncode == 0 and not result.stderr and not said,
+              f"{args[0]}: status {result.returncode}, {said}{result.stderr}")
+    with open(path) as f:
+        text = f.read()
+    check(re.match(r'\.TH VELMORA 6 "\d{4}-\d\d-\d\d" "Velmora \d+\.\d+\.\d+"', text),
+          f"the manual page's title line: {text.splitlines()[0]!r}")
+    for section in ("AUTHOR", "COPYRIGHT", "EXIT STATUS"):
+        check(f"\n.SH {section}\n" in text, f"the manual page has no {section}")
+    for option in ("-root", "-window", "-window-id", "-delay", "-fps", "-display", "-geometry",
+                   "-visual", "-help"):
+        check(option.replace("-", "\\-") in text, f"the manual page lacks {option}")
+
+
 def test_install_places_the_files_and_the_description_runs_the_program():
     prefix = install()
     try:
@@ -53,17 +82,10 @@ def test_install_places_the_files_and_the_description_runs_the_program():
         check(os.access(paths["program"], os.X_OK), "the program is not executable")
 
         args, fps_args = command_line(paths["description"])
-        check(args[:1] == ["-root"] and args[1:2] == ["-delay"], f"command line {args}")
-        check(fps_args == ["-fps"], f"frame rate checkbox sets {fps_args}")
+        check(args[:1] == ["--root"] and args[1:2] == ["--delay"], f"command line {args}")
+        check(fps_args == ["--fps"], f"frame rate checkbox sets {fps_args}")
 
-        manual = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", paths["manual"]],
-                                capture_output=True, text=True, timeout=30)
-        check(manual.returncode == 0 and not manual.stderr, f"manual page: {manual.stderr}")
-        with open(paths["manual"]) as f:
-            text = f.read()
-        check(".TH VELMORA 6" in text, "the manual page is not in section 6")
-        for option in ("-root", "-window", "-window-id", "-delay", "-fps", "-help"):
-            check(option.replace("-", "\\-") in text, f"the manual page lacks {option}")
+        check_manual(paths["manual"])
 
         with XSession() as x:
             for extra in ([], fps_args):
@@ -78,7 +100,7 @@ def test_install_places_the_files_and_the_description_runs_the_program():
                 else:
                     check(readout == 0, f"a readout without -fps: {readout} pixels")
                 prog.proc.terminate()
-                check(prog.wait(5) == 0, f"{args + extra}: exit status")
+                check(prog.wait(5) == -signal.SIGTERM, f"{args + extra}: not ended by SIGTERM")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
 

@@ -3,6 +3,7 @@ the same clock readings: velmora given a fixed frame rate draws frames 1 to N an
 window then shows what `velmora_still --frame N` writes."""
 
 import os
+import signal
 import subprocess
 
 from PIL import Image
@@ -44,7 +45,7 @@ def test_window_frame_equals_the_still_frame():
             except TestFailure:
                 check(False, f"{what}: {last[0]} of {width * height} pixels differ")
             prog.proc.terminate()
-            check(prog.wait(5) == 0, f"{what}: exit status")
+            check(prog.wait(5) == -signal.SIGTERM, f"{what}: not ended by SIGTERM")
             x.destroy_window(win)
 
 

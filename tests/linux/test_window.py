@@ -1,7 +1,9 @@
 """velmora on windows of every kind in a private Xvfb: a window the test makes (-window-id, and
--root through XSCREENSAVER_WINDOW), its own window (-window), resizes, signals, a window destroyed
-under it, and a display without GLX."""
+-root through XSCREENSAVER_WINDOW), its own window (-window) with its properties and -geometry,
+resizes, signals, a window destroyed under it, a mapping change, the longest pause, and a display
+without GLX."""
 
+import os
 import signal
 import subprocess
 import time
@@ -105,7 +107,9 @@ def test_picture_fills_the_window_after_a_resize():
                   f"not {expected:.2f} times as wide as tall")
 
 
-def test_signals_end_it_within_a_second_with_status_0():
+def test_signals_end_it_within_a_second_by_the_signal():
+    """It cleans up, then ends by the signal itself: a shell sees 143 for SIGTERM, 130 for
+    SIGINT, and the framework's daemon a normal end by that signal."""
     for sig, target in ((signal.SIGTERM, "window-id"), (signal.SIGINT, "window-id"),
                         (signal.SIGTERM, "own window"), (signal.SIGTERM, "a long pause")):
         with XSession() as x:
@@ -122,9 +126,74 @@ def test_signals_end_it_within_a_second_with_status_0():
             prog.proc.send_signal(sig)
             code = prog.wait(5)
             took = time.monotonic() - sent
-            check(code == 0, f"{sig.name} on {target}: exit status {code}")
+            check(code == -sig, f"{sig.name} on {target}: exit status {code}, not by the signal")
             check(took < 1.0, f"{sig.name} on {target}: ended after {took:.2f} s")
             check(prog.stderr() == "", f"{sig.name} on {target}: stderr {prog.stderr()!r}")
+            if target == "own window":
+                check(own_window(x) is None, f"{sig.name}: its window is still there")
+    # As a shell reports it.
+    with XSession() as x:
+        win = x.make_window(*SIZE)
+        for sig, status in ((signal.SIGTERM, 143), (signal.SIGINT, 130)):
+            shell = x.start(["sh", "-c", f'"$0" -window-id {win} & pid=$!; sleep 1; '
+                             f'kill -{sig.name[3:]} $pid; wait $pid; echo status $?', VELMORA])
+            shell.wait(10)
+            check(shell.stdout().strip() == f"status {status}",
+                  f"{sig.name}: the shell says {shell.stdout().strip()!r}")
+
+
+def cpu_ticks(pid):
+    """Clock ticks of processor time (user and system) the process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def ticks_over(pids, seconds):
+    before = [cpu_ticks(p) for p in pids]
+    time.sleep(seconds)
+    return [cpu_ticks(p) - b for p, b in zip(pids, before)]
+
+
+def test_a_mapping_change_does_not_make_it_spin():
+    """Every client is sent MappingNotify when the pointer mapping changes, asked or not. On a
+    window it did not make it must read and drop such events; left queued, they kept its wait
+    from waiting, and it and the X server each burnt most of a processor (4 and 1 ticks per 5 s
+    before the change, 213 and 195 after). At one frame a second both stay nearly idle."""
+    seconds, bound = 4, 20  # ticks in that time; spinning costs several times this
+    for how in ("-root", "-window-id"):
+        with XSession(size=SIZE) as x:
+            if how == "-root":
+                prog = x.start([VELMORA, "-root", "-delay", "1000000"])
+                wait_scene(x, "root")
+            else:
+                win = x.make_window(*SIZE)
+                prog = x.start([VELMORA, "-window-id", hex(win), "-delay", "1000000"])
+                wait_scene(x, win)
+            for mapping in ("3 2 1", "1 2 3"):  # the change, then back
+                result = x.run(["xmodmap", "-e", f"pointer = {mapping}"])
+                check(result.returncode == 0, f"xmodmap: {result.stderr!r}")
+                time.sleep(0.3)
+                ours, server = ticks_over([prog.pid, x.xvfb.pid], seconds)
+                check(prog.running(), f"{how}: it ended after the mapping change")
+                check(ours < bound and server < bound,
+                      f"{how}, pointer = {mapping}: velmora used {ours} and the X server "
+                      f"{server} clock ticks in {seconds} s (at most {bound} each)")
+
+
+def test_the_longest_delay_draws_one_frame_then_waits():
+    """A pause longer than a minute is a minute: the clock arithmetic does not overflow, so the
+    first frame stays on the window instead of frames following flat out."""
+    for delay in ("60000000", "9223372036854775807"):
+        with XSession() as x:
+            win = x.make_window(*SIZE, background=MAGENTA)
+            prog = x.start([VELMORA, "-window-id", hex(win), "-delay", delay])
+            first = wait_scene(x, win)
+            time.sleep(1.0)
+            later = x.screenshot(win)
+            changed = differing_pixels(first, later)
+            check(changed == 0, f"-delay {delay}: {changed} pixels changed within a second")
+            check(prog.running(), f"-delay {delay}: it ended")
 
 
 def test_ends_cleanly_when_its_window_is_destroyed():
@@ -165,19 +234,72 @@ def test_own_window_shows_the_scene_and_closes_on_escape_or_q():
             check(own_window(x) is None, f"{key}: its window is still there")
 
 
-def test_help_bad_options_and_no_window_end_with_status_1():
-    cases = [
-        (["-help"], "usage: velmora"),
-        (["-bogus"], "unknown option -bogus"),
-        (["-delay"], "-delay needs"),
-        (["-window-id", "0x7fffffff"], "no such window"),
-    ]
+def test_help_ends_with_status_0_bad_options_and_no_window_with_status_1():
     with XSession() as x:
+        for args in (["-help"], ["--help"]):
+            result = x.run([VELMORA, *args])
+            check(result.returncode == 0, f"{args}: exit status {result.returncode}")
+            check(result.stdout.decode().startswith("usage: velmora"), f"{args}: {result.stdout!r}")
+        cases = [
+            (["-bogus"], "unknown option -bogus"),
+            (["-delay"], "-delay needs"),
+            (["-window-id", "0x10000050d"], "-window-id needs"),  # X would keep 0x50d
+            (["-window-id", "0x0x50d"], "-window-id needs"),
+            (["-visual", "mono"], "-visual"),
+            (["-window-id", "0x7fffffff"], "no such window"),
+            (["-display", ":999"], "cannot open the display :999"),
+        ]
         for args, says in cases:
             result = x.run([VELMORA, *args])
             err = result.stderr.decode(errors="replace")
             check(result.returncode == 1, f"{args}: exit status {result.returncode}")
             check(says in err, f"{args}: stderr {err!r} lacks {says!r}")
+            if "needs" in says or "option" in says or args[0] == "-visual":
+                check("usage: velmora" in err, f"{args}: no usage in {err!r}")
+
+
+def window_properties(x, win):
+    out = subprocess.run(["xprop", "-display", x.display, "-id", hex(win), "WM_CLASS",
+                          "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_NAME"],
+                         capture_output=True, text=True, timeout=10, check=True).stdout
+    return dict(line.split(" = ", 1) for line in out.splitlines() if " = " in line)
+
+
+def window_place(x, win):
+    out = subprocess.run(["xwininfo", "-display", x.display, "-id", hex(win)],
+                         capture_output=True, text=True, timeout=10, check=True).stdout
+    fields = dict(line.strip().split(": ", 1) for line in out.splitlines() if ": " in line)
+    return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                          "Width", "Height"))
+
+
+def test_own_window_carries_its_class_and_pid_and_follows_geometry_and_display():
+    screen = (1024, 768)
+    cases = [  # -geometry, and where the window must be: x, y, width, height
+        (None, (0, 0, 1024, 768)),
+        ("320x200+40+30", (40, 30, 320, 200)),
+        ("300x100-0-0", (screen[0] - 300, screen[1] - 100, 300, 100)),
+        ("-10+5", (screen[0] - 1024 - 10, 5, 1024, 768)),
+    ]
+    with XSession(size=screen) as x:
+        env = dict(x.env)
+        del env["DISPLAY"]  # -display alone names the server
+        for geometry, place in cases:
+            args = [VELMORA, "--display", x.display] + (["-geometry", geometry] if geometry else [])
+            prog = x.start(args, env=env)
+            win = wait_until(lambda: own_window(x), 10, "its own window")
+            wait_scene(x, win)
+            props = window_properties(x, win)
+            check(props.get("WM_CLASS(STRING)") == '"velmora", "Velmora"', f"WM_CLASS: {props}")
+            check(props.get("_NET_WM_PID(CARDINAL)") == str(prog.pid), f"_NET_WM_PID: {props}")
+            check(props.get("WM_CLIENT_MACHINE(STRING)") == f'"{os.uname().nodename}"',
+                  f"WM_CLIENT_MACHINE: {props}")
+            check(window_place(x, win) == place,
+                  f"-geometry {geometry}: the window is at {window_place(x, win)}, not {place}")
+            # The window goes on the key's press: xdotool's release then finds it gone.
+            subprocess.run(["xdotool", "key", "--window", str(win), "Escape"], env=x.env,
+                           timeout=10, capture_output=True)
+            check(prog.wait(5) == 0, f"-geometry {geometry}: exit status")
 
 
 def test_no_glx_says_so_and_ends_with_status_1():

@@ -1,5 +1,6 @@
 // The X11 program's command line: the framework's options with one or two dashes, window ids in
-// decimal and hexadecimal, and every way an option can be wrong.
+// decimal and hexadecimal within 32 bits, the longest pause, geometries, and every way an option
+// can be wrong.
 #include "renderer/x11/options.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,27 @@ TEST(X11Options, AcceptedCommandLines) {
       {{"-window-id", "0x1c00007"}, DrawTarget::window_id, 0x1c00007, kDefault, false},
       {{"-window-id", "0X1C00007"}, DrawTarget::window_id, 0x1c00007, kDefault, false},
       {{"-window-id", "29360135"}, DrawTarget::window_id, 29360135, kDefault, false},
+      {{"-window-id", "0xffffffff"}, DrawTarget::window_id, 0xffffffff, kDefault, false},
+      {{"-window-id", "4294967295"}, DrawTarget::window_id, 4294967295, kDefault, false},
+      {{"-window-id", "0x00000000050d"}, DrawTarget::window_id, 0x50d, kDefault, false},
       {{"-delay", "0"}, DrawTarget::own_window, 0, 0, false},
       {{"-root", "-delay", "20000", "-fps"}, DrawTarget::root, 0, 20000, true},
+      {{"--root", "--delay", "16667"}, DrawTarget::root, 0, 16667, false},
       {{"-root", "-window"}, DrawTarget::own_window, 0, kDefault, false},  // the last one counts
+      // The longest pause, and any longer one taken as it, however many digits it has.
+      {{"-delay", "60000000"}, DrawTarget::own_window, 0, kLongestDelayUs, false},
+      {{"-delay", "60000001"}, DrawTarget::own_window, 0, kLongestDelayUs, false},
+      {{"-delay", "9223372036854775807"}, DrawTarget::own_window, 0, kLongestDelayUs, false},
+      {{"-delay", "99999999999999999999999"}, DrawTarget::own_window, 0, kLongestDelayUs, false},
+      // Options of the framework that change nothing of the above.
+      {{"-display", ":7", "-visual", "default"}, DrawTarget::own_window, 0, kDefault, false},
+      {{"--geometry", "640x480+10-20"}, DrawTarget::own_window, 0, kDefault, false},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     Options options;
     std::string error = "untouched";
-    ASSERT_TRUE(parse_options(c.args, options, error));
+    ASSERT_EQ(parse_options(c.args, options, error), ParseResult::run);
     EXPECT_EQ(error, "");
     EXPECT_EQ(options.target, c.target);
     if (c.target == DrawTarget::window_id) {
@@ -46,36 +59,115 @@ TEST(X11Options, AcceptedCommandLines) {
   }
 }
 
+TEST(X11Options, DisplayAndGeometryAreKept) {
+  Options options;
+  std::string error;
+  ASSERT_EQ(parse_options({"--display", "other:3.1", "-geometry", "=300x200-0+15"}, options, error),
+            ParseResult::run);
+  EXPECT_EQ(options.display, "other:3.1");
+  EXPECT_TRUE(options.geometry.has_size && options.geometry.has_position);
+  EXPECT_EQ(options.geometry.width, 300u);
+  EXPECT_EQ(options.geometry.height, 200u);
+  EXPECT_EQ(options.geometry.x, 0);
+  EXPECT_TRUE(options.geometry.x_from_right);
+  EXPECT_EQ(options.geometry.y, 15);
+  EXPECT_FALSE(options.geometry.y_from_bottom);
+}
+
+struct GeometryCase {
+  const char* text;
+  bool has_size, has_position;
+  unsigned width, height;
+  int x, y;
+  bool x_from_right, y_from_bottom;
+};
+
+TEST(X11Options, Geometries) {
+  const GeometryCase good[] = {
+      {"640x480", true, false, 640, 480, 0, 0, false, false},
+      {"640X480+0+0", true, true, 640, 480, 0, 0, false, false},
+      {"+10+20", false, true, 0, 0, 10, 20, false, false},
+      {"-5-7", false, true, 0, 0, 5, 7, true, true},
+      {"=1x1-0+3", true, true, 1, 1, 0, 3, true, false},
+      {"32767x32767-32767-32767", true, true, 32767, 32767, 32767, 32767, true, true},
+  };
+  for (const GeometryCase& c : good) {
+    SCOPED_TRACE(c.text);
+    Geometry g;
+    ASSERT_TRUE(parse_geometry(c.text, g));
+    EXPECT_EQ(g.has_size, c.has_size);
+    EXPECT_EQ(g.has_position, c.has_position);
+    EXPECT_EQ(g.width, c.width);
+    EXPECT_EQ(g.height, c.height);
+    EXPECT_EQ(g.x, c.x);
+    EXPECT_EQ(g.y, c.y);
+    EXPECT_EQ(g.x_from_right, c.x_from_right);
+    EXPECT_EQ(g.y_from_bottom, c.y_from_bottom);
+  }
+  for (const char* text : {"", "=", "640", "640x", "x480", "0x480", "640x0", "640x480+10",
+                           "640x480+10+", "640x480+10+20+30", "640x480 +0+0", " 640x480",
+                           "640x480+-5+0", "99999999999x480", "32768x480",
+                           "640x480+32768+0"}) {
+    Geometry g;
+    EXPECT_FALSE(parse_geometry(text, g)) << '"' << text << '"';
+  }
+}
+
 struct BadCase {
   std::vector<std::string> args;
+  ParseResult result;
   const char* error_names;  // a word the error text carries; empty for -help
 };
 
-TEST(X11Options, RefusedCommandLinesSayWhy) {
+TEST(X11Options, HelpAndRefusedCommandLinesSayWhy) {
+  const ParseResult help = ParseResult::help, bad = ParseResult::bad;
   const BadCase cases[] = {
-      {{"-help"}, ""},
-      {{"--help"}, ""},
-      {{"-root", "-h"}, ""},
-      {{"-bogus"}, "-bogus"},
-      {{"root"}, "root"},
-      {{"-window-id"}, "-window-id"},
-      {{"-window-id", "0x"}, "-window-id"},
-      {{"-window-id", "0xzz"}, "-window-id"},
-      {{"-window-id", "12ab"}, "-window-id"},
-      {{"-window-id", "-5"}, "-window-id"},
-      {{"-window-id", "0"}, "-window-id"},
-      {{"-window-id", "0x10000000000000000"}, "-window-id"},
-      {{"-delay"}, "-delay"},
-      {{"-delay", "fast"}, "-delay"},
-      {{"-delay", "-1"}, "-delay"},
-      {{"-delay", " 5"}, "-delay"},
-      {{"-delay", "5 "}, "-delay"},
+      {{"-help"}, help, ""},
+      {{"--help"}, help, ""},
+      {{"-root", "-h"}, help, ""},
+      {{"-bogus"}, bad, "-bogus"},
+      {{"root"}, bad, "root"},
+      {{"-window-id"}, bad, "-window-id"},
+      {{"-window-id", ""}, bad, "-window-id"},
+      {{"-window-id", "0x"}, bad, "-window-id"},
+      {{"-window-id", "0xzz"}, bad, "-window-id"},
+      {{"-window-id", "12ab"}, bad, "-window-id"},
+      {{"-window-id", "-5"}, bad, "-window-id"},
+      {{"-window-id", "+5"}, bad, "-window-id"},
+      {{"-window-id", "0"}, bad, "-window-id"},
+      {{"-window-id", "0x0"}, bad, "-window-id"},
+      {{"-window-id", "0x0x50d"}, bad, "-window-id"},
+      {{"-window-id", "\t0x50d"}, bad, "-window-id"},
+      {{"-window-id", " 1293"}, bad, "-window-id"},
+      {{"-window-id", "1293 "}, bad, "-window-id"},
+      {{"-window-id", "0x50d\n"}, bad, "-window-id"},
+      {{"-window-id", "x50d"}, bad, "-window-id"},
+      {{"-window-id", "050d"}, bad, "-window-id"},
+      {{"-window-id", "0x100000000"}, bad, "-window-id"},
+      {{"-window-id", "0x10000050d"}, bad, "-window-id"},
+      {{"-window-id", "4294967296"}, bad, "-window-id"},
+      {{"-window-id", "0x10000000000000000"}, bad, "-window-id"},
+      {{"-window-id", "18446744073709551617"}, bad, "-window-id"},
+      {{"-delay"}, bad, "-delay"},
+      {{"-delay", ""}, bad, "-delay"},
+      {{"-delay", "fast"}, bad, "-delay"},
+      {{"-delay", "-1"}, bad, "-delay"},
+      {{"-delay", "+1"}, bad, "-delay"},
+      {{"-delay", " 5"}, bad, "-delay"},
+      {{"-delay", "5 "}, bad, "-delay"},
+      {{"-delay", "0x10"}, bad, "-delay"},
+      {{"-display"}, bad, "-display"},
+      {{"-display", ""}, bad, "-display"},
+      {{"-geometry"}, bad, "-geometry"},
+      {{"-geometry", "big"}, bad, "-geometry"},
+      {{"-visual"}, bad, "-visual"},
+      {{"-visual", "truecolor"}, bad, "-visual"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     Options options;
     std::string error;
-    EXPECT_FALSE(parse_options(c.args, options, error));
+    EXPECT_EQ(parse_options(c.args, options, error), c.result);
     if (*c.error_names) {
       EXPECT_NE(error.find(c.error_names), std::string::npos) << error;
     } else {
@@ -85,7 +177,8 @@ TEST(X11Options, RefusedCommandLinesSayWhy) {
 }
 
 TEST(X11Options, UsageNamesEveryOption) {
-  for (const char* name : {"-window ", "-root", "-window-id", "-delay", "-fps", "-help"})
+  for (const char* name : {"-window ", "-root", "-window-id", "-delay", "-fps", "-display",
+                           "-geometry", "-visual", "-help", "60000000"})
     EXPECT_NE(std::string(kUsage).find(name), std::string::npos) << name;
 }
 

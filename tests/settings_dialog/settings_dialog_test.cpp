@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/settings_names.h"
 #include "host/host_state.h"
+#include "host/texts/text_ids.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ class FakeView : public SettingsDialogView {
 
   std::deque<std::pair<std::int32_t, std::string>> chooser_answers;  // result, chosen path
   std::vector<OpenFileRecord> chooser_records;
+  std::map<std::string, std::string> short_forms;  // the files that have one
+  std::vector<std::string> boxes;                  // "caption: text" of each message box
 
   std::vector<Write> writes;
   std::vector<std::string> events;  // pointer changes, opens, unloads, in order
@@ -48,6 +53,7 @@ class FakeView : public SettingsDialogView {
 
   SettingsDialog* dialog = nullptr;
 
+  std::string UserText(int id) override { return "text " + std::to_string(id); }
   double ScreenWidthTwips() override { return screen_w; }
   double ScreenHeightTwips() override { return screen_h; }
   double WindowWidthTwips() override { return window_w; }
@@ -79,6 +85,20 @@ class FakeView : public SettingsDialogView {
     chooser_answers.pop_front();
     if (result != 0) r.file = path + std::string(r.max_file - path.size(), '\0');
     return result;
+  }
+  void MessageBoxOk(const std::string& text, const std::string& caption) override {
+    boxes.push_back(caption + ": " + text);
+  }
+  // The system's code page here spells ASCII only.
+  std::optional<std::string> InCodePage(const std::string& path) override {
+    for (unsigned char c : path)
+      if (c >= 0x80) return std::nullopt;
+    return path;
+  }
+  std::optional<std::string> ShortForm(const std::string& path) override {
+    const auto found = short_forms.find(path);
+    if (found == short_forms.end()) return std::nullopt;
+    return found->second;
   }
   void IniWrite(const std::string& s, const std::string& k, const std::string& v,
                 const std::string& f) override {
@@ -288,14 +308,14 @@ TEST_F(SettingsDialogTest, FileChooserRecordAndSecondChoiceStartsInFirstFolder) 
   dialog.FileButtonClick();
   const OpenFileRecord& r = view.chooser_records.at(0);
   EXPECT_EQ(r.initial_dir, "C:\\Program Files\\Velmora");
-  EXPECT_EQ(r.filter_name, "BGM\uFF8C\uFF67\uFF72\uFF99 (MP3 WAV)");
+  EXPECT_EQ(r.filter_name, "text " + std::to_string(IDS_FILTER_NAME));
   EXPECT_EQ(r.filter_pattern, "*.MP3;*.WAV");
   EXPECT_EQ(r.filter_index, 0u);
   EXPECT_EQ(r.file, std::string(255, '\0'));
   EXPECT_EQ(r.max_file, 255u);
   EXPECT_EQ(r.file_title, std::string(255, '\0'));
   EXPECT_EQ(r.max_file_title, 255u);
-  EXPECT_EQ(r.title, "\uFF8C\uFF67\uFF72\uFF99\u3092\u958B\u304F");
+  EXPECT_EQ(r.title, "text " + std::to_string(IDS_CHOOSER_TITLE));
   EXPECT_EQ(r.flags, 0u);
   EXPECT_EQ(BgmFile, "C:\\My Music\\first.mp3");
   EXPECT_EQ(view.file_label, "C:\\My Music\\first.mp3");
@@ -310,6 +330,53 @@ TEST_F(SettingsDialogTest, FileChooserRecordAndSecondChoiceStartsInFirstFolder) 
   EXPECT_EQ(view.chooser_records.at(2).initial_dir, "C:\\My Music");
   EXPECT_EQ(BgmFolder, "D:");
   EXPECT_EQ(view.file_label, "D:\\second.wav");
+}
+
+// A chosen path the code page cannot spell is stored as its short form; without one the dialog
+// says so and the previous choice stays.
+TEST_F(SettingsDialogTest, ChosenPathOutsideTheCodePageIsStoredShortOrRefused) {
+  const std::string previous = "C:\\My Music\\old.wav";
+  const std::string no_short_name = "Velmora: text " + std::to_string(IDS_NO_SHORT_NAME);
+  struct Case {
+    const char* what;
+    std::string chosen;
+    std::optional<std::string> short_form;
+    std::string stored;  // empty: refused
+  };
+  const Case cases[] = {
+      {"spelled as chosen", "C:\\My Music\\song.mp3", std::nullopt, "C:\\My Music\\song.mp3"},
+      {"spelled, its short form not used", "C:\\My Music\\Long Name.mp3",
+       std::string("C:\\MYMUSI~1\\LONGNA~1.MP3"), "C:\\My Music\\Long Name.mp3"},
+      {"short form", "C:\\\u97F3\u697D\\tone.wav", std::string("C:\\____~3XC\\tone.wav"),
+       "C:\\____~3XC\\tone.wav"},
+      {"no short names on the volume", "C:\\\u97F3\u697D\\tone.mp3",
+       std::string("C:\\\u97F3\u697D\\tone.mp3"), ""},
+      {"no short form (a typed name that does not exist)", "C:\\\u97F3\u697D\\new.mp3",
+       std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetHostState();
+    BgmFile = previous;
+    BgmFolder = "C:\\My Music";
+    view = FakeView();
+    view.dialog = &dialog;
+    dialog.Load();
+    if (c.short_form) view.short_forms[c.chosen] = *c.short_form;
+    view.chooser_answers = {{1, c.chosen}};
+    dialog.FileButtonClick();
+    if (c.stored.empty()) {
+      EXPECT_EQ(view.boxes, std::vector<std::string>{no_short_name});
+      EXPECT_EQ(BgmFile, previous);
+      EXPECT_EQ(view.file_label, previous);
+      EXPECT_EQ(BgmFolder, "C:\\My Music");
+    } else {
+      EXPECT_TRUE(view.boxes.empty());
+      EXPECT_EQ(BgmFile, c.stored);
+      EXPECT_EQ(view.file_label, c.stored);
+      EXPECT_EQ(BgmFolder, c.stored.substr(0, c.stored.rfind('\\')));
+    }
+  }
 }
 
 TEST_F(SettingsDialogTest, BannerStepsThroughBothBoxesAndAnIdleTick) {

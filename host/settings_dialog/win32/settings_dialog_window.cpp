@@ -6,7 +6,9 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 #include "host/settings_file.h"
+#include "host/texts/text_ids.h"
+#include "host/texts/win32/user_texts.h"
 #include "host/win32/screen_twips.h"
 
 namespace {
@@ -91,16 +95,38 @@ std::string Narrow(const std::wstring& w, UINT code_page) {
 
 std::wstring Utf16(const char* utf8) { return Wide(utf8, CP_UTF8); }
 
-// The nearest Japanese UI font present: the dialog's own face first.
-std::wstring JapaneseFace() {
-  const std::wstring candidates[] = {Utf16(text::kFontFace), L"MS PGothic", L"MS UI Gothic",
-                                     L"Meiryo UI", L"Yu Gothic UI", L"IPAPGothic", L"IPAGothic",
-                                     L"Noto Sans CJK JP"};
+// The dialog's font in the user's language, as its string table gives it.
+struct DialogFont {
+  std::wstring face;
+  std::vector<std::wstring> fallbacks;  // tried in order when the face is missing
+  double points = 0, combo_points = 0;  // labels and buttons; the track box
+  BYTE charset = DEFAULT_CHARSET;
+};
+
+DialogFont FontOfTable() {
+  DialogFont font;
+  font.face = user_texts::Text(IDS_FONT_FACE);
+  const std::wstring fallbacks = user_texts::Text(IDS_FONT_FALLBACKS);
+  for (size_t at = 0; at <= fallbacks.size();) {
+    const size_t end = std::min(fallbacks.find(L';', at), fallbacks.size());
+    if (end > at) font.fallbacks.push_back(fallbacks.substr(at, end - at));
+    at = end + 1;
+  }
+  font.points = user_texts::Number(IDS_FONT_POINTS) / 100.0;  // stored in hundredths
+  font.combo_points = user_texts::Number(IDS_COMBO_FONT_POINTS) / 100.0;
+  font.charset = static_cast<BYTE>(user_texts::Number(IDS_FONT_CHARSET));
+  return font;
+}
+
+// The first face of the font that is present: the table's own face first.
+std::wstring PresentFace(const DialogFont& font) {
+  std::vector<std::wstring> candidates = {font.face};
+  candidates.insert(candidates.end(), font.fallbacks.begin(), font.fallbacks.end());
   HDC dc = GetDC(nullptr);
   std::wstring found = candidates[0];
   for (const std::wstring& face : candidates) {
     LOGFONTW want = {};
-    want.lfCharSet = SHIFTJIS_CHARSET;
+    want.lfCharSet = font.charset;
     lstrcpynW(want.lfFaceName, face.c_str(), LF_FACESIZE);
     bool present = false;
     EnumFontFamiliesExW(
@@ -119,10 +145,9 @@ std::wstring JapaneseFace() {
   return found;
 }
 
-HFONT JapaneseFont(double points, int dpi_y) {
-  const std::wstring face = JapaneseFace();
+HFONT CreateDialogFont(const DialogFont& font, const std::wstring& face, double points, int dpi_y) {
   return CreateFontW(-static_cast<int>(std::lround(points * dpi_y / 72.0)), 0, 0, 0, FW_NORMAL, FALSE,
-                     FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     FALSE, FALSE, font.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
@@ -164,6 +189,7 @@ class DialogWindow final : public SettingsDialogView {
   void RunModal();
 
   // SettingsDialogView
+  std::string UserText(int id) override { return user_texts::TextUtf8(id); }
   double ScreenWidthTwips() override { return forms::ScreenWidthTwips(); }
   double ScreenHeightTwips() override { return forms::ScreenHeightTwips(); }
   double WindowWidthTwips() override {
@@ -228,6 +254,11 @@ class DialogWindow final : public SettingsDialogView {
     return ok;
   }
   std::int32_t ChooseFile(OpenFileRecord& record) override;
+  void MessageBoxOk(const std::string& text_utf8, const std::string& caption_utf8) override {
+    MessageBoxW(window_, Utf16(text_utf8.c_str()).c_str(), Utf16(caption_utf8.c_str()).c_str(), MB_OK);
+  }
+  std::optional<std::string> InCodePage(const std::string& path_utf8) override;
+  std::optional<std::string> ShortForm(const std::string& path_utf8) override;
   void IniWrite(const std::string& section, const std::string& key, const std::string& value,
                 const std::string& file) override {
     ::IniWrite(section, key, value, file);
@@ -318,8 +349,10 @@ bool DialogWindow::Create() {
   tpp_y_ = forms::TwipsPerPixelY();
   dpi_y_ = forms::PixelsPerInchY();
 
-  font_ = JapaneseFont(9.75, dpi_y_);
-  combo_font_ = JapaneseFont(9.0, dpi_y_);
+  const DialogFont font = FontOfTable();
+  const std::wstring face = PresentFace(font);
+  font_ = CreateDialogFont(font, face, font.points, dpi_y_);
+  combo_font_ = CreateDialogFont(font, face, font.combo_points, dpi_y_);
   background_ = CreateSolidBrush(kDialogBackground);
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
@@ -383,26 +416,26 @@ void DialogWindow::CreateControls() {
   SendOutline(0);
 
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
-  Add(panel_, kLabelClass, Utf16(text::kBgmTitle), kLabelCentre, kTitleLabel, kTitlePlace);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_MUSIC_TITLE), kLabelCentre, kTitleLabel, kTitlePlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
-  Add(panel_, kLabelClass, Utf16(text::kKindCd), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize, kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
   Twips repeat_with_list = kRepeatBoxPlace;
   repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
                     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
-  Add(panel_, kLabelClass, Utf16(text::kRepeatTrack), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_REPEAT_TRACK), kLabelAutoSize, kRepeatLabel, kRepeatLabelPlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
-  Add(panel_, kLabelClass, Utf16(text::kKindNone), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize, kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
-  Add(panel_, kLabelClass, Utf16(text::kKindFile), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize, kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
   Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP, kFileButton, kFileButtonPlace);
   Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
   // On the dialog itself.
-  Add(window_, kPushButtonClass, Utf16(text::kSet), WS_TABSTOP, kSetButton, kSetButtonPlace);
-  Add(window_, kPushButtonClass, Utf16(text::kCancel), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_SET), WS_TABSTOP, kSetButton, kSetButtonPlace);
+  Add(window_, kPushButtonClass, user_texts::Text(IDS_CANCEL), WS_TABSTOP, kCancelButton, kCancelButtonPlace);
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
     HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0, kBannerBox0 + i, kBannerBoxPlaces[i]);
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
@@ -478,22 +511,38 @@ void DialogWindow::Unload() {
   DestroyWindow(window_);
 }
 
-std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
-  // The system's chooser takes its texts in the system code page.
-  std::string filter = Narrow(Utf16(record.filter_name.c_str()), CP_ACP);
-  filter += '\0';
-  filter += record.filter_pattern;
-  filter += '\0';
-  filter += '\0';
-  const std::string title = Narrow(Utf16(record.title.c_str()), CP_ACP);
-  std::vector<char> file(record.file.begin(), record.file.end());
-  std::vector<char> file_title(record.file_title.begin(), record.file_title.end());
-  file.push_back('\0');
-  file_title.push_back('\0');
+// The folder the chooser opens in: BgmFolder, which is spelled in the system code page. With no
+// file chosen yet it is the program's own folder, whose name the code page may spell only with
+// stand-ins; the chooser then opens in the folder's real, wide name.
+std::wstring ChooserFolder(const std::string& folder_ansi) {
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (n < program.size()) {
+      program.resize(n);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  program.resize(program.find_last_of(L'\\') == std::wstring::npos ? 0 : program.find_last_of(L'\\'));
+  if (Narrow(program, CP_ACP) == folder_ansi) return program;
+  return Wide(folder_ansi, CP_ACP);
+}
 
-  OPENFILENAMEA ofn = {};
+std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
+  std::wstring filter = Utf16(record.filter_name.c_str());
+  filter += L'\0';
+  filter += Utf16(record.filter_pattern.c_str());
+  filter += L'\0';
+  filter += L'\0';
+  const std::wstring title = Utf16(record.title.c_str());
+  const std::wstring folder = ChooserFolder(record.initial_dir);
+  std::vector<wchar_t> file(record.max_file + 1, L'\0');
+  std::vector<wchar_t> file_title(record.max_file_title + 1, L'\0');
+
+  OPENFILENAMEW ofn = {};
   // The short record, without the fields of later versions, at this platform's size of it.
-  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   ofn.hwndOwner = window_;
   ofn.hInstance = GetModuleHandleW(nullptr);
   ofn.lpstrFilter = filter.c_str();
@@ -502,16 +551,43 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
   ofn.nMaxFile = record.max_file;
   ofn.lpstrFileTitle = file_title.data();
   ofn.nMaxFileTitle = record.max_file_title;
-  ofn.lpstrInitialDir = record.initial_dir.c_str();
+  ofn.lpstrInitialDir = folder.c_str();
   ofn.lpstrTitle = title.c_str();
   ofn.Flags = record.flags;
 
-  const BOOL chosen = ::GetOpenFileNameA(&ofn);
+  const BOOL chosen = ::GetOpenFileNameW(&ofn);
   if (chosen) {
-    record.file.assign(file.data(), record.max_file);
-    record.file_title.assign(file_title.data(), record.max_file_title);
+    record.file = Narrow(file.data(), CP_UTF8);
+    record.file_title = Narrow(file_title.data(), CP_UTF8);
   }
   return chosen;
+}
+
+std::optional<std::string> DialogWindow::InCodePage(const std::string& path_utf8) {
+  const std::wstring wide = Utf16(path_utf8.c_str());
+  if (wide.empty()) return std::string();
+  if (GetACP() == CP_UTF8) return path_utf8;  // spells everything (and takes neither flag below)
+  // No nearest-looking stand-in, and a note of every character the code page lacks.
+  BOOL lacks = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                    static_cast<int>(wide.size()), nullptr, 0, nullptr, &lacks);
+  if (n <= 0 || lacks) return std::nullopt;
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      ansi.data(), n, nullptr, &lacks);
+  if (lacks) return std::nullopt;
+  return ansi;
+}
+
+std::optional<std::string> DialogWindow::ShortForm(const std::string& path_utf8) {
+  const std::wstring wide = Utf16(path_utf8.c_str());
+  const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring short_form(needed, L'\0');
+  const DWORD n = GetShortPathNameW(wide.c_str(), short_form.data(), needed);
+  if (n == 0 || n >= needed) return std::nullopt;
+  short_form.resize(n);
+  return Narrow(short_form, CP_UTF8);
 }
 
 void DialogWindow::FitRepeatBox() {

@@ -6,10 +6,10 @@ import time
 
 import harness as h
 import host_common as c
+import user_texts
 
 DIALOG_MARK = "\u25a0Velmora\u25a0"
-MESSAGE = "Velmora.dll \u304c\u540c\u3058\uff8c\uff6b\uff99\uff80\uff9e\u306b\u898b\u3064\u304b" \
-          "\u308a\u307e\u305b\u3093\uff01"
+MESSAGE = user_texts.for_locale(h.LOCALE)["renderer_missing"]  # in the locale's language
 SS_TYPEMASK, SS_ICON, STM_GETICON = 0x1F, 0x3, 0x171
 
 

@@ -9,6 +9,7 @@ import subprocess
 import zipfile
 
 import harness as h
+import user_texts
 
 VERSION = os.environ["VELMORA_VERSION"]
 DIST = os.environ["VELMORA_WIN_DIST"]
@@ -19,9 +20,10 @@ DEFAULT_FOLDER = "C:\\Program Files\\Velmora"
 ODD_FOLDER = "C:\\\u661f\u306e \u30b9\u30af\u30ea\u30fc\u30f3 Velmora"  # 星の スクリーン Velmora
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora"
 DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
-INSTALLED = {"Velmora.scr", "Velmora.dll", "README.txt", "Uninstall.exe"}
+README = "Velmora-README.txt"  # a name of our own: a README.txt in the folder is not ours
+INSTALLED = {"Velmora.scr", "Velmora.dll", README, "Uninstall.exe"}
 CAPTION = "\u25a0Velmora\u25a0"
-SET = "\u8a2d\u5b9a"
+SET = user_texts.for_locale(h.LOCALE)["set"]  # "設定", "OK" in English
 # Settings a person keeps: a section and a line of their own around ours.
 KEPT_SETTINGS = ("[Settings]\r\nBGM\u533a\u5206= 0\r\n; mine\r\n[Other]\r\nx=1\r\n").encode("cp932")
 
@@ -161,6 +163,28 @@ def test_the_uninstaller_leaves_what_is_not_its_own():
         clean_slate()
 
 
+def test_a_folder_of_the_users_keeps_its_own_readme_and_files():
+    # The person installs into a folder that holds files of their own, a README.txt among them:
+    # the installer leaves them as they are, and the uninstaller takes only what it installed.
+    theirs = {"README.txt": b"my own notes", "notes.txt": b"mine"}
+    folder = ODD_FOLDER
+    os.makedirs(linux_path(folder))
+    for name, data in theirs.items():
+        set_installed_bytes(folder, name, data)
+    h.check_equal(install(folder), 0, "exit code of the installer")
+    h.check_equal(set(os.listdir(linux_path(folder))), INSTALLED | set(theirs),
+                  "files after the install")
+    for name, data in theirs.items():
+        h.check_equal(installed_bytes(folder, name), data, f"the person's {name} after the install")
+    with open(os.path.join(linux_path(folder), README), "rb") as f:
+        h.check("C:\\vorel_temp\\Velmora.ini" in f.read().decode("utf-8-sig"), f"{README} is ours")
+    uninstall(folder)
+    h.check_equal(sorted(os.listdir(linux_path(folder))), sorted(theirs), "files after the uninstall")
+    for name, data in theirs.items():
+        h.check_equal(installed_bytes(folder, name), data, f"the person's {name} after the uninstall")
+    h.check(h.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
+
+
 def test_install_into_a_folder_with_blanks_and_japanese_characters():
     h.check_equal(install(ODD_FOLDER), 0, "exit code of the installer")
     check_installed(ODD_FOLDER)
@@ -185,11 +209,11 @@ def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy
     # (how Velmora runs, the window that shows it, how a person ends it)
     for switch, title, end in (("/c", CAPTION, ["close"]), ("/s", "Orvane_VC", ["key", "ESCAPE"])):
         h.check_equal(install(), 0, "exit code of the first install")
-        set_installed_bytes(DEFAULT_FOLDER, "README.txt", older)
+        set_installed_bytes(DEFAULT_FOLDER, README, older)
         host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), [switch])
         window = h.wait_window(title=title, visible=True, timeout=20)
         h.check_equal(install(), 2, f"exit code of the installer while Velmora {switch} runs")
-        h.check_equal(installed_bytes(DEFAULT_FOLDER, "README.txt"), older,
+        h.check_equal(installed_bytes(DEFAULT_FOLDER, README), older,
                       f"the installed copy after the refused install ({switch})")
         run_wine(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"), "/S")
         h.check_equal(set(os.listdir(linux_path(DEFAULT_FOLDER))), INSTALLED,
@@ -200,7 +224,7 @@ def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy
         h.driver(end[0], window["hwnd"], *end[1:])
         h.check_equal(host.wait(10), 0, f"exit code of Velmora {switch}")
         h.check_equal(install(), 0, f"exit code of the installer once Velmora {switch} has ended")
-        h.check(installed_bytes(DEFAULT_FOLDER, "README.txt") != older, "the README is replaced")
+        h.check(installed_bytes(DEFAULT_FOLDER, README) != older, "the README is replaced")
         uninstall(DEFAULT_FOLDER)
 
 
@@ -223,7 +247,7 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
     open, so a message box says so; once they are closed, Retry installs."""
     older = b"the README of an older version"
     h.check_equal(install(), 0, "exit code of the silent install")
-    set_installed_bytes(DEFAULT_FOLDER, "README.txt", older)
+    set_installed_bytes(DEFAULT_FOLDER, README, older)
     h.reg("delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f")
     host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), ["/c"])
     dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
@@ -247,14 +271,14 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
     h.check(parts.get(65535, "").startswith("Velmora \u304c\u52d5\u3044\u3066\u3044\u307e\u3059"),
             f"the message says Velmora runs: {parts}")  # "Velmora が動いています"
     h.check(4 in parts and 2 in parts, f"the message offers Retry and Cancel: {parts}")
-    h.check_equal(installed_bytes(DEFAULT_FOLDER, "README.txt"), older, "the installed copy meanwhile")
+    h.check_equal(installed_bytes(DEFAULT_FOLDER, README), older, "the installed copy meanwhile")
 
     h.driver("close", dialog["hwnd"])
     h.check_equal(host.wait(10), 0, "exit code of Velmora /c")
     h.driver("click", [c for c in h.children(message["hwnd"]) if c.get("id") == 4][0]["hwnd"])
     h.driver("click", control(window, 1, timeout=20, text="\u5b8c\u4e86")["hwnd"])  # "完了": finish
     h.check_equal(setup.wait(20), 0, "exit code of the installer")
-    h.check(installed_bytes(DEFAULT_FOLDER, "README.txt") != older, "the README is replaced")
+    h.check(installed_bytes(DEFAULT_FOLDER, README) != older, "the README is replaced")
     h.check_equal(screensaver_value(), None, "SCRNSAVE.EXE with the box taken off")
     uninstall(DEFAULT_FOLDER)
 

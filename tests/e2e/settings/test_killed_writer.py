@@ -1,5 +1,6 @@
 """Our writer under Wine, killed at random moments while it writes: the settings file is always
-the old one or the new one, with every other line. The test command kills it 20 times; for a long
+the old one or the new one, with every other line, and the next write removes the temporary files
+the killed writers left. The test command kills it 20 times; for a long
 run give the count: VELMORA_KILLS=200 (with the environment up, see tests/e2e/README.md)."""
 
 import os
@@ -51,9 +52,16 @@ def test_killed_writer_leaves_a_whole_file():
             print(f"kill {kill}: torn file {data[:120]!r}")
     left = [n for n in os.listdir(WORK) if n.endswith(".tmp")]
     print(f"{whole} of {KILLS} kills left a whole file; {len(left)} temporary files left behind")
-    for name in left:
-        os.remove(os.path.join(WORK, name))
     check_equal(whole, KILLS, "kills that left a whole file")
+    # The next write removes what the killed writers left, and its own lock file goes with it.
+    once = os.path.join(WORK, "once.txt")
+    with open(once, "w") as f:
+        f.write("writes " + " ".join(x.hex() for x in fields[:4] + [b"1"]) + "\n")
+    writer = h.start("settings_probe.exe", [h.windows_path(once)])
+    check_equal(writer.wait(30), 0, "the last writer's exit code")
+    check_equal(writer.stdout().split(), ["writes", "0"], "the last writer's failed writes")
+    check_equal(sorted(os.listdir(WORK)), ["commands.txt", "killed.ini", "once.txt"],
+                "files after the next write")
 
 
 if __name__ == "__main__":

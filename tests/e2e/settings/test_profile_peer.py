@@ -265,17 +265,25 @@ def test_leftover_temporary_names_and_failed_writes():
     check_equal(sorted(os.listdir(folder)), ["folder.ini", "x.ini", "x.ini.tmp"], "files in the folder")
 
 
+def writers_value(prefix, i):
+    """The probe's "writes" value number i (lengths change, so a torn file shows)."""
+    return prefix + str(i * 7919 % 100003).encode()
+
+
 def test_two_writers_at_once():
-    # Both succeed every time, and the file is always whole: one of the forms the two writers'
-    # complete writes give (either may overwrite the other's last value: the last writer wins).
+    # Both succeed every time, the file is always whole (one of the forms the two writers' complete
+    # writes give), and neither undoes the other's change: each writer's last value is there at the
+    # end. Writers take turns through a lock file beside the settings file, which goes with them.
+    writes = 1000
     start = b"; mine\r\n[Settings]\r\nA=a0\r\nKeep= 1\r\nB=b0\r\n"
     form = re.compile(rb"; mine\r\n\[Settings\]\r\nA=a[0-9]+\r\nKeep= 1\r\nB=b[0-9]+\r\n\Z")
     path = put("two_writers", start)
     writers = []
     for key in (b"A", b"B"):
         commands = os.path.join(WORK, f"writer-{key.decode()}.txt")
+        fields = (wpath(path), S, key, key.lower(), str(writes).encode())
         with open(commands, "w") as f:
-            f.write(" ".join(["writes"] + [hexed(x) for x in (wpath(path), S, key, key.lower(), b"1000")]) + "\n")
+            f.write(" ".join(["writes"] + [hexed(x) for x in fields]) + "\n")
         writers.append(h.start("settings_probe.exe", [h.windows_path(commands)]))
     snapshots, torn = 0, []
     while any(w.running() for w in writers):
@@ -285,13 +293,77 @@ def test_two_writers_at_once():
         if not form.match(data):
             torn.append(data)
     for w, key in zip(writers, "AB"):
-        check_equal(w.wait(60), 0, f"writer {key} exit code")
+        check_equal(w.wait(120), 0, f"writer {key} exit code")
         check_equal(w.stdout().split(), ["writes", "0"], f"writer {key}: failed writes")
     check_equal(torn[:3], [], f"torn files among {snapshots} snapshots")
     with open(path, "rb") as f:
-        check(form.match(f.read()), "the file after both writers")
+        check_equal(f.read(), b"; mine\r\n[Settings]\r\nA=" + writers_value(b"a", writes) +
+                    b"\r\nKeep= 1\r\nB=" + writers_value(b"b", writes) + b"\r\n",
+                    "the file after both writers: each one's last value")
     left = [n for n in os.listdir(WORK) if n.startswith("two_writers.ini.")]
-    check_equal(left, [], "temporary files left")
+    check_equal(left, [], "temporary and lock files left")
+
+
+def test_read_only_file_is_kept():
+    # Marked read-only (as "attrib +r" does), the file is the user's to keep: our write fails at
+    # once and changes nothing, as the platform's writer does on Windows (Wine's, run as root here,
+    # writes it). How long ours took is printed.
+    old = b"[Settings]\r\nWidth= 800\r\n"
+    path = put("read_only", old)
+    answers = probe([("readonly", wpath(path)), ("twrite", wpath(path), S, b"Width", b" 1024"),
+                     ("attributes", wpath(path))])
+    check_equal(answers[0], ["readonly", "1"], "the read-only mark set")
+    print(f"our write of a read-only file: result {answers[1][1]} after {answers[1][2]} ms")
+    check_equal(answers[1][1], "0", "our write's result")
+    check(int(answers[2][1], 16) & 1, f"the file is still read-only (attributes {answers[2][1]})")
+    with open(path, "rb") as f:
+        check_equal(f.read(), old, "the read-only file")
+    check_equal([n for n in os.listdir(WORK) if n.startswith("read_only.ini.")], [], "files left")
+    os.chmod(path, 0o644)  # for the next run
+
+
+def test_symbolic_links_are_written_through():
+    # A settings file that is a link (made on the Unix side, which Windows programs see as a plain
+    # file): the write changes the file it leads to and the link stays, as with the platform's writer.
+    folder = os.path.join(WORK, "links")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "real"))
+    old = b"[Settings]\r\nWidth= 800\r\n"
+    commands = []
+    for who, verb in (("ours", "write"), ("platform", "pwrite")):
+        with open(os.path.join(folder, "real", who + ".ini"), "wb") as f:
+            f.write(old)
+        os.symlink(os.path.join("real", who + ".ini"), os.path.join(folder, who + ".ini"))
+        commands.append((verb, wpath(os.path.join(folder, who + ".ini")), S, b"Width", b"1024"))
+    check_equal([a for _, a in probe(commands)], ["1", "1"], "writes succeeded")
+    for who in ("ours", "platform"):
+        link = os.path.join(folder, who + ".ini")
+        check(os.path.islink(link), f"{who}: the link is still a link")
+        with open(os.path.join(folder, "real", who + ".ini"), "rb") as f:
+            check_equal(f.read(), old.replace(b" 800", b"1024"), f"{who}: the file the link leads to")
+    check_equal(sorted(os.listdir(os.path.join(folder, "real"))), ["ours.ini", "platform.ini"],
+                "files beside the target")
+
+
+def test_file_held_by_another_program_is_waited_for():
+    # A program that has the file open without sharing its renaming holds up our write until it
+    # lets go, within the write's wait; one that holds on longer fails the write, file unchanged.
+    old = b"[Settings]\r\nWidth= 800\r\n"
+    for hold_ms, want in ((300, "1"), (4000, "0")):
+        path = put(f"held_{hold_ms}", old)
+        commands = os.path.join(WORK, f"hold-{hold_ms}.txt")
+        with open(commands, "w") as f:
+            f.write(f"hold {hexed(wpath(path))} {hexed(str(hold_ms).encode())}\n")
+        holder = h.start("settings_probe.exe", [h.windows_path(commands)])
+        h.wait_until(lambda: "hold" in holder.stdout(), timeout=15, what="the file held")
+        check_equal(holder.stdout().split(), ["hold", "1"], "the holder opened the file")
+        answer = probe([("twrite", wpath(path), S, b"Width", b" 1024")])[0]
+        print(f"held {hold_ms} ms: our write's result {answer[1]} after {answer[2]} ms")
+        check_equal(holder.wait(30), 0, "holder exit code")
+        check_equal(answer[1], want, f"our write while the file is held {hold_ms} ms")
+        with open(path, "rb") as f:
+            check_equal(f.read(), old.replace(b"800", b"1024") if want == "1" else old,
+                        f"the file held {hold_ms} ms")
 
 
 def test_path_operations():

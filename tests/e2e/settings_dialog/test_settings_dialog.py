@@ -10,18 +10,20 @@ import time
 
 import harness as h
 import sound
+import user_texts
 
 CAPTION = "\u25a0Velmora\u25a0"
 HOST = "Velmora.scr"
 TPP = 15  # twips per pixel at 96 dpi
-CHOOSER_TITLE = "\uff8c\uff67\uff72\uff99\u3092\u958b\u304f"  # "ﾌｧｲﾙを開く"
+TEXTS = user_texts.for_locale(h.LOCALE)  # the test's locale sets the interface language too
+CHOOSER_TITLE = TEXTS["chooser_title"]
 MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
 SCREENSHOT = os.path.join(h.STATE_DIR, "logs", "settings-dialog.png")
 CURSOR_IMAGE = os.path.abspath("velmora_cursor_image")  # built beside this test's CTest folder
 
-SET, CANCEL, FILE_BUTTON = "\u8a2d\u5b9a", "\uff77\uff6c\uff9d\uff7e\uff99", "..."
-KIND_LABELS = ["\u306a\u3057", "\u97f3\u697dCD", "MP3\u3001WAV"]  # なし, 音楽CD, MP3、WAV
-REPEAT_LABEL = "\u66f2\u76ee\u3092\uff98\uff8b\uff9f\uff70\uff84"
+SET, CANCEL, FILE_BUTTON = TEXTS["set"], TEXTS["cancel"], "..."
+KIND_LABELS = TEXTS["kinds"]
+REPEAT_LABEL = TEXTS["repeat_track"]
 MARKER_OFF, MARKER_ON = "\u25cb", "\u25cf"
 
 # (what, position in twips, size in twips or None when the control sizes itself)
@@ -32,7 +34,7 @@ ON_DIALOG = [
     ("credit", (2160, 3480), None),
 ]
 IN_PANEL = [
-    ("BGM", (300, 300), (1665, 195)),
+    (TEXTS["music_title"], (300, 300), (1665, 195)),
     ("marker 1", (420, 780), (195, 195)),
     (KIND_LABELS[1], (660, 780), None),
     ("combo", (1440, 720), (615, 300)),
@@ -108,9 +110,10 @@ class Dialog:
         return h.driver("text", self[what]["hwnd"])[0]["text"]
 
 
-def open_dialog(extra_env=None):
+def open_dialog(extra_env=None, host=HOST):
     # Wine's DrawAnimatedRects draws nothing here, but notes each call on its "fixme" channel.
-    prog = h.start(HOST, ["/c"], extra_env=extra_env, debug="-all,fixme+graphics")
+    # The host's current folder is the bin folder, wherever the host lies.
+    prog = h.start(host, ["/c"], extra_env=extra_env, debug="-all,fixme+graphics", cwd=h.BIN)
     try:
         window = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
     except h.TestFailure as e:

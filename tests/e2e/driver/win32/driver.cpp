@@ -21,7 +21,8 @@
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
-//   codepage                                      {"acp": ..., "oemcp": ...} of this process
+//   codepage                                      {"acp", "oemcp", "ui_language", "user_lcid"}
+//                                                 of this process
 //   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
 //                                                 that owns the window (GetProcessHandleCount,
 //                                                 GetGuiResources; where those are not
@@ -671,7 +672,9 @@ int run(const std::wstring& cmd, const Args& a) {
     return 0;
   }
   if (cmd == L"codepage") {
-    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) + "}");
+    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
+         ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
+         ", \"user_lcid\": " + std::to_string(GetUserDefaultLCID()) + "}");
     return 0;
   }
   if (cmd == L"counts") {

@@ -7,6 +7,11 @@
 //   writes <file> <section> <key> <prefix> <count>
 //                                        -> writes <failed> (our writer, values prefix + number,
 //                                           the number's length changing; count is decimal text)
+//   twrite <file> <section> <key> <value> -> twrite <0|1> <ms>  (our writer, and how long it took)
+//   readonly <file>                      -> readonly <0|1>  (sets the read-only attribute)
+//   attributes <file>                    -> attributes <hex attributes, or ffffffff>
+//   hold <file> <ms>                     -> hold <0|1> once the file is open, unshared, for ms
+//                                           (decimal text); the probe then waits that long
 //   folder <path>                        -> folder <FolderOf of the path>
 //   exists <path>                        -> exists <0|1>  (FileExists)
 //   acp                                  -> acp <code page>
@@ -93,6 +98,29 @@ int main(int argc, char** argv) {
         if (!profile_write_string(args[0], args[1], args[2], value)) ++failed;
       }
       std::printf("writes %d\n", failed);
+    } else if (verb == "twrite" && args.size() == 4) {
+      LARGE_INTEGER frequency, start, end;
+      QueryPerformanceFrequency(&frequency);
+      QueryPerformanceCounter(&start);
+      const bool ok = profile_write_string(args[0], args[1], args[2], args[3]);
+      QueryPerformanceCounter(&end);
+      std::printf("twrite %d %lld\n", ok ? 1 : 0,
+                  static_cast<long long>((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart));
+    } else if (verb == "readonly" && args.size() == 1) {
+      const DWORD attributes = GetFileAttributesA(args[0].c_str());
+      const BOOL ok = attributes != INVALID_FILE_ATTRIBUTES &&
+                      SetFileAttributesA(args[0].c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+      std::printf("readonly %d\n", ok ? 1 : 0);
+    } else if (verb == "attributes" && args.size() == 1) {
+      std::printf("attributes %08lx\n", GetFileAttributesA(args[0].c_str()));
+    } else if (verb == "hold" && args.size() == 2) {
+      // Open as another program may: sharing reading and writing, not deletion or renaming.
+      HANDLE handle = CreateFileA(args[0].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      std::printf("hold %d\n", handle != INVALID_HANDLE_VALUE ? 1 : 0);
+      std::fflush(stdout);
+      Sleep(static_cast<DWORD>(std::stoul(args[1])));
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     } else if (verb == "folder" && args.size() == 1) {
       std::printf("folder %s\n", to_hex(FolderOf(args[0])).c_str());
     } else if (verb == "exists" && args.size() == 1) {
