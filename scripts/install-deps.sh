@@ -34,6 +34,8 @@ packages=(
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # release: the installer
   nsis
+  # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader)
+  emscripten chromium
 )
 fi
 

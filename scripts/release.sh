@@ -3,12 +3,14 @@
 # folder of their own, build/release, and from them dist/Velmora-<version>-win64.zip and
 # dist/Velmora-<version>-setup.exe; and the native velmora (optimised, no tests) in
 # build/release-linux, and from it dist/velmora_<version>-1_amd64.deb (packaging/linux/make_deb.sh,
-# stripped). Prints each file's size and sha256, and lintian's verdict on the package. Then it shows
-# that the same sources give the same bytes: a copy of the sources at another path is built from
-# scratch and every file must come out with the same sha256.
+# stripped); then the web site that offers these three, as dist/Velmora-<version>-web.zip (built in
+# build/release-web). Prints each file's size and sha256, and lintian's verdict on the package.
+# Then it shows that the same sources give the same bytes: a copy of the sources at another path is
+# built from scratch and every file must come out with the same sha256.
 #
 #   bash scripts/release.sh            # release and check
 #   bash scripts/release.sh --no-check # release only
+#   VELMORA_HOME_PAGE_URL=https://... bash scripts/release.sh   # the banner opens that address
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,7 +34,8 @@ build_release() {
   rm -rf "$out"
   mkdir -p "$out"
   cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF >"$out/configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    ${VELMORA_HOME_PAGE_URL:+"-DVELMORA_HOME_PAGE_URL=$VELMORA_HOME_PAGE_URL"} >"$out/configure.log" 2>&1 ||
     { cat "$out/configure.log"; exit 1; }
   cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
@@ -49,14 +52,26 @@ build_release_linux() {
     { cat "$out/build.log"; exit 1; }
 }
 
-# release_files <source folder>: the five files of a release, one a line, programs first.
+# release_files <source folder>: the six files of a release, one a line, programs first.
 release_files() {
   local win=$1/build/release linux=$1/build/release-linux version arch
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
   arch=$(dpkg --print-architecture)
   printf '%s\n' "$win/bin/Velmora.scr" "$win/bin/Velmora.dll" \
     "$win/dist/Velmora-$version-win64.zip" "$win/dist/Velmora-$version-setup.exe" \
-    "$linux/dist/velmora_$version-1_$arch.deb"
+    "$linux/dist/velmora_$version-1_$arch.deb" "$1/build/release-web/Velmora-$version-web.zip"
+}
+
+# build_release_web <source folder>: the web site in <source folder>/build/release-web, offering the
+# zip, the installer and the package of the two builds above, and its zip.
+build_release_web() {
+  local src=$1 out=$1/build/release-web files
+  rm -rf "$out"
+  mkdir -p "$out/offered"
+  mapfile -t files < <(release_files "$src")
+  cp "${files[2]}" "${files[3]}" "${files[4]}" "$out/offered/"
+  (cd "$src" && bash scripts/web.sh --build --no-deps --out "$out/site" --dist "$out/offered" \
+    --zip "${files[5]}") >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
 
 if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
@@ -65,14 +80,16 @@ fi
 echo "Building the release (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 build_release "$root"
 build_release_linux "$root"
+build_release_web "$root"
 mapfile -t first < <(release_files "$root")
-scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} deb=${first[4]}
+scr=${first[0]} dll=${first[1]} zip=${first[2]} setup=${first[3]} deb=${first[4]} web=${first[5]}
 mkdir -p dist
-cp "$zip" "$setup" "$deb" dist/
+cp "$zip" "$setup" "$deb" "$web" dist/
 
 echo
 printf '%10s  %-64s  %s\n' bytes sha256 file
-for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" "dist/$(basename "$deb")"; do
+for f in "$scr" "$dll" "dist/$(basename "$zip")" "dist/$(basename "$setup")" \
+  "dist/$(basename "$deb")" "dist/$(basename "$web")"; do
   printf '%10s  %-64s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)" "${f#"$root"/}"
 done
 programs=$(($(stat -c %s "$scr") + $(stat -c %s "$dll")))
@@ -99,6 +116,7 @@ echo
 echo "Checking: the same sources, copied to $copy, built from scratch"
 build_release "$copy"
 build_release_linux "$copy"
+build_release_web "$copy"
 mapfile -t second < <(release_files "$copy")
 same=1
 printf '%-64s  %-64s  %s\n' "sha256 here" "sha256 there" file

@@ -1,0 +1,126 @@
+// The browser shell: what the page's script calls. It makes the WebGL2 context on the page's
+// canvas "#velmora-scene", keeps the renderer's millisecond clock from the page's monotonic clock
+// and steps the scene once a frame (or up to a fixed frame, like the still tool). The page owns
+// the loop, the canvas size and everything else a browser does.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <webgl/webgl1.h>
+#include <webgl/webgl2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "renderer/frame_clock.h"
+#include "renderer/web/web_shell.h"
+
+namespace {
+
+struct WebPage {
+  WebShell shell;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  double start_ms = 0;  // the page's clock when the scene was set up
+};
+
+WebGl2Calls emscripten_calls() {
+  WebGl2Calls c{};
+  c.Enable = emscripten_glEnable;
+  c.Disable = emscripten_glDisable;
+  c.BlendFunc = emscripten_glBlendFunc;
+  c.DepthFunc = emscripten_glDepthFunc;
+  c.Viewport = emscripten_glViewport;
+  c.Scissor = emscripten_glScissor;
+  c.ClearColor = emscripten_glClearColor;
+  c.ClearDepthf = emscripten_glClearDepthf;
+  c.Clear = emscripten_glClear;
+  c.CreateShader = emscripten_glCreateShader;
+  c.ShaderSource = emscripten_glShaderSource;
+  c.CompileShader = emscripten_glCompileShader;
+  c.GetShaderiv = emscripten_glGetShaderiv;
+  c.GetShaderInfoLog = emscripten_glGetShaderInfoLog;
+  c.DeleteShader = emscripten_glDeleteShader;
+  c.CreateProgram = emscripten_glCreateProgram;
+  c.AttachShader = emscripten_glAttachShader;
+  c.BindAttribLocation = emscripten_glBindAttribLocation;
+  c.LinkProgram = emscripten_glLinkProgram;
+  c.GetProgramiv = emscripten_glGetProgramiv;
+  c.GetProgramInfoLog = emscripten_glGetProgramInfoLog;
+  c.UseProgram = emscripten_glUseProgram;
+  c.GetUniformLocation = emscripten_glGetUniformLocation;
+  c.Uniform1i = emscripten_glUniform1i;
+  c.Uniform1iv = emscripten_glUniform1iv;
+  c.Uniform1f = emscripten_glUniform1f;
+  c.Uniform1fv = emscripten_glUniform1fv;
+  c.Uniform3fv = emscripten_glUniform3fv;
+  c.Uniform4fv = emscripten_glUniform4fv;
+  c.UniformMatrix3fv = emscripten_glUniformMatrix3fv;
+  c.UniformMatrix4fv = emscripten_glUniformMatrix4fv;
+  c.GenBuffers = emscripten_glGenBuffers;
+  c.BindBuffer = emscripten_glBindBuffer;
+  c.BufferData = emscripten_glBufferData;
+  c.GenVertexArrays = emscripten_glGenVertexArrays;
+  c.BindVertexArray = emscripten_glBindVertexArray;
+  c.VertexAttribPointer = emscripten_glVertexAttribPointer;
+  c.EnableVertexAttribArray = emscripten_glEnableVertexAttribArray;
+  c.DisableVertexAttribArray = emscripten_glDisableVertexAttribArray;
+  c.VertexAttrib3fv = emscripten_glVertexAttrib3fv;
+  c.VertexAttrib4fv = emscripten_glVertexAttrib4fv;
+  c.DrawElements = emscripten_glDrawElements;
+  return c;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Sets the scene up on a width x height drawing buffer. `keep_picture` keeps the last frame in the
+// drawing buffer (for a still that is read back). Returns the page's handle, or 0 when this browser
+// gives no WebGL2 context or the shaders do not build.
+EMSCRIPTEN_KEEPALIVE WebPage* velmora_start(int width, int height, int keep_picture) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.alpha = false;
+  attributes.depth = true;
+  attributes.stencil = false;
+  attributes.antialias = false;  // the GL path draws without multisampling
+  attributes.preserveDrawingBuffer = keep_picture != 0;
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+      emscripten_webgl_create_context("#velmora-scene", &attributes);
+  if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
+    return nullptr;
+  auto* page = new WebPage;
+  page->context = context;
+  std::string log;
+  if (!web_shell_start(page->shell, emscripten_calls(), width, height, log)) {
+    std::fprintf(stderr, "velmora: the scene's shaders do not build: %s\n", log.c_str());
+    emscripten_webgl_destroy_context(context);
+    delete page;
+    return nullptr;
+  }
+  page->start_ms = emscripten_get_now();
+  return page;
+}
+
+EMSCRIPTEN_KEEPALIVE void velmora_resize(WebPage* page, int width, int height) {
+  web_shell_resize(page->shell, width, height);
+}
+
+// One frame at the clock's reading now. Returns 0 once the scene has finished.
+EMSCRIPTEN_KEEPALIVE int velmora_frame(WebPage* page) {
+  const auto now_us = static_cast<std::int64_t>(std::floor(emscripten_get_now() * 1000));
+  const auto start_us = static_cast<std::int64_t>(std::floor(page->start_ms * 1000));
+  return web_shell_frame(page->shell, elapsed_ms_since(now_us, start_us, 1000000), true) ? 1 : 0;
+}
+
+// Frames 1 to `last` at a fixed frame rate, frame n at the clock reading n / fps seconds; only the
+// last one is drawn.
+EMSCRIPTEN_KEEPALIVE int velmora_fixed_frames(WebPage* page, int last, double fps) {
+  for (int n = 1; n <= last; ++n)
+    if (!web_shell_frame(page->shell, fixed_rate_ms(n, fps), n == last)) return 0;
+  return 1;
+}
+
+}  // extern "C"

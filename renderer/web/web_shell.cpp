@@ -1,0 +1,26 @@
+#include "renderer/web/web_shell.h"
+
+#include "renderer/web/gl_entry_points.h"
+
+bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
+                     std::string& log) {
+  if (!webgl_renderer_init(shell.renderer, calls, log)) return false;
+  gl_layer_make_current(&shell.gl);
+  shell.first_view = shell.view = whole_window_view(width, height);
+  shell.running = scene_init(shell.scene);
+  gl_layer::take_frame(shell.gl);  // set-up draws nothing
+  return shell.running;
+}
+
+void web_shell_resize(WebShell& shell, int width, int height) {
+  shell.view = resized_view(shell.first_view, width, height);
+}
+
+bool web_shell_frame(WebShell& shell, std::uint32_t clock_ms, bool present) {
+  if (!shell.running) return false;
+  gl_layer_make_current(&shell.gl);
+  shell.running = frame_step(shell.clock, shell.scene, clock_ms, &shell.view, 1);
+  const gl_layer::Frame frame = gl_layer::take_frame(shell.gl);
+  if (shell.running && present) webgl_draw_frame(shell.renderer, shell.gl, frame);
+  return shell.running;
+}

@@ -1,0 +1,34 @@
+// The browser shell's frame loop, apart from the browser: the scene started at a size, one frame
+// stepped at a clock reading and, when it is to be seen, drawn with WebGL2. The web page drives it
+// through web_main.cpp; the native test drives it on a desktop OpenGL context.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "renderer/frame_clock.h"
+#include "renderer/scene.h"
+#include "renderer/web/gl_layer.h"
+#include "renderer/web/webgl_frame.h"
+
+struct WebShell {
+  gl_layer::State gl = gl_layer::make_state();
+  WebGlRenderer renderer;
+  SceneState scene;
+  FrameClock clock;
+  SceneView first_view;  // the size the scene started with: the projection keeps its shape
+  SceneView view;
+  bool running = false;
+};
+
+// Sets the scene up for a width x height drawing buffer (its projection keeps this shape) and
+// prepares the WebGL2 drawing; false, with the reason in `log`, when the shaders do not build.
+bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
+                     std::string& log);
+
+// The drawing buffer is now width x height: the viewport follows, the projection stays.
+void web_shell_resize(WebShell& shell, int width, int height);
+
+// One frame at the clock reading `clock_ms`; drawn only when `present` (the frames before a
+// fixed frame are stepped but not drawn). False once the scene has finished.
+bool web_shell_frame(WebShell& shell, std::uint32_t clock_ms, bool present);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the web site (the scene as a web page and the home page) into build/web/site/ and serves
+# it at http://127.0.0.1:8080/ until Ctrl-C. Installs what is missing from Debian's packages first.
+#
+#   bash scripts/web.sh                 # build and serve
+#   bash scripts/web.sh --build         # build only
+#   options: --out DIR (the site's folder), --dist DIR (the release files it offers; dist/),
+#            --zip FILE (also the site as one zip), --port N (8080), --no-deps (no package check)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+serve=1 deps=1 port=8080 zip=()
+out="$root/build/web/site"
+dist="$root/dist"
+while (($#)); do
+  case "$1" in
+    --build) serve=0 ;;
+    --no-deps) deps=0 ;;
+    --out) out=$(realpath -m "$2"); shift ;;
+    --dist) dist=$(realpath -m "$2"); shift ;;
+    --port) port=$2; shift ;;
+    --zip) zip=(--zip "$(realpath -m "$2")"); shift ;;
+    *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--zip FILE] [--port N] [--no-deps]" >&2
+       exit 2 ;;
+  esac
+  shift
+done
+
+((deps)) && bash scripts/install-deps.sh
+
+version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+objects="$out.scene"  # the scene's module, beside the site's folder
+mkdir -p "$objects"
+
+# Debian's emcc finds its JavaScript helpers (acorn, ...) through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+scene_sources=(renderer/oscillators.cpp renderer/geometry.cpp renderer/scene.cpp
+               renderer/frame_clock.cpp)
+shell_sources=(renderer/web/gl_layer.cpp renderer/web/gl_entry_points.cpp
+               renderer/web/webgl_frame.cpp renderer/web/web_shell.cpp renderer/web/web_main.cpp)
+emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sources[@]}" \
+  -o "$objects/velmora_scene.js" \
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sFILESYSTEM=0 \
+  -sMODULARIZE=1 -sEXPORT_NAME=VelmoraScene \
+  -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames
+
+/usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
+  "${zip[@]}"
+echo "Built the site in ${out#"$root"/}"
+
+((serve)) || exit 0
+echo "Serving it at http://127.0.0.1:$port/ (the scene alone: http://127.0.0.1:$port/scene.html); Ctrl-C ends"
+exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"

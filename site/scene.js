@@ -1,0 +1,159 @@
+// Starts the scene on the page's canvas#velmora-scene, in device pixels, and keeps it drawing.
+// Page address options:
+//   ?frame=N&fps=F  draws exactly frame N (clock N / F seconds) and stops, like the still tool
+//   ?showfps=1      shows the frame rate in a corner, like velmora -fps
+//   ?bench=S        draws for S seconds and records the frame rate (the benchmark)
+// The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
+// Without WebGL2 the element #velmora-fallback (still picture and words) is shown in its place.
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("velmora-scene");
+  const root = document.documentElement;
+  const options = new URLSearchParams(location.search);
+
+  function showFallback(reason) {
+    canvas.hidden = true;
+    const fallback = document.getElementById("velmora-fallback");
+    if (fallback) fallback.hidden = false;
+    root.dataset.scene = "unavailable";
+    root.dataset.sceneReason = reason;
+  }
+
+  function hasWebGL2() {
+    try {
+      return !!document.createElement("canvas").getContext("webgl2");
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // The drawing buffer in device pixels, for a sharp picture on dense screens.
+  function deviceSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    return [Math.max(1, Math.round(box.width * ratio)),
+            Math.max(1, Math.round(box.height * ratio))];
+  }
+
+  function fitCanvas() {
+    const [width, height] = deviceSize();
+    if (canvas.width === width && canvas.height === height) return false;
+    canvas.width = width;
+    canvas.height = height;
+    return true;
+  }
+
+  function markFirstFrame() {
+    if (root.dataset.firstFrameMs === undefined) {
+      root.dataset.firstFrameMs = performance.now().toFixed(1);  // since the page was asked for
+      root.dataset.scene = "running";
+    }
+  }
+
+  function frameRateReadout() {
+    const readout = document.createElement("div");
+    readout.className = "fps-readout";
+    readout.setAttribute("aria-hidden", "true");
+    readout.textContent = "-- fps";
+    document.body.appendChild(readout);
+    let periodStart = performance.now(), frames = 0;
+    return function countFrame() {
+      frames += 1;
+      const now = performance.now();
+      if (now - periodStart >= 1000) {
+        readout.textContent = (frames * 1000 / (now - periodStart)).toFixed(1) + " fps";
+        periodStart = now;
+        frames = 0;
+      }
+    };
+  }
+
+  function run(scene) {
+    fitCanvas();
+    const still = options.has("frame");
+    const page = scene._velmora_start(canvas.width, canvas.height, still ? 1 : 0);
+    if (!page) {
+      showFallback("no-context");
+      return;
+    }
+    if (still) {
+      const frame = Math.max(1, parseInt(options.get("frame"), 10) || 1);
+      const fps = parseFloat(options.get("fps")) || 60;
+      scene._velmora_fixed_frames(page, frame, fps);
+      markFirstFrame();
+      root.dataset.frameDrawn = String(frame);
+      return;
+    }
+    const countFrame = options.has("showfps") ? frameRateReadout() : null;
+    const step = function () {
+      if (fitCanvas()) scene._velmora_resize(page, canvas.width, canvas.height);
+      const going = scene._velmora_frame(page);
+      markFirstFrame();
+      if (countFrame) countFrame();
+      return going;
+    };
+    if (options.has("bench")) {
+      benchmark(step, parseFloat(options.get("bench")) || 5);
+      return;
+    }
+    const loop = function () {
+      if (step()) requestAnimationFrame(loop);
+    };
+    requestAnimationFrame(loop);
+  }
+
+  // Frames presented one after another for `seconds`, the rate recorded on the page. In a browser
+  // started without its frame-rate limit the frames come back to back.
+  function benchmark(step, seconds) {
+    let frames = 0, start = 0;
+    const loop = function (now) {
+      step();
+      frames += 1;
+      if (frames === 1) start = now;
+      if (now - start < seconds * 1000) requestAnimationFrame(loop);
+      else root.dataset.benchFps = ((frames - 1) * 1000 / (now - start)).toFixed(1);
+    };
+    requestAnimationFrame(loop);
+  }
+
+  function fullScreenOnInput() {
+    const enter = function () {
+      if (!document.fullscreenElement && root.requestFullscreen) {
+        root.requestFullscreen().catch(function () {});
+      }
+    };
+    document.addEventListener("click", enter);
+    document.addEventListener("keydown", function (event) {
+      if (event.key === "Escape") {
+        if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      } else {
+        enter();
+      }
+    });
+    // Keep the screen on while full screen, where the browser offers a wake lock.
+    let wakeLock = null;
+    document.addEventListener("fullscreenchange", function () {
+      root.dataset.fullscreen = document.fullscreenElement ? "yes" : "no";
+      if (document.fullscreenElement && navigator.wakeLock) {
+        navigator.wakeLock.request("screen").then(function (lock) { wakeLock = lock; },
+                                                  function () {});
+      } else if (wakeLock) {
+        wakeLock.release().catch(function () {});
+        wakeLock = null;
+      }
+    });
+  }
+
+  if (!canvas) return;
+  if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
+  if (!hasWebGL2()) {
+    showFallback("no-webgl2");
+    return;
+  }
+  if (typeof VelmoraScene !== "function") {
+    showFallback("no-module");
+    return;
+  }
+  VelmoraScene().then(run, function () { showFallback("no-module"); });
+})();

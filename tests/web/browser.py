@@ -1,0 +1,288 @@
+"""Test support for the site: a static server on 127.0.0.1 and headless Chromium on the DevTools
+protocol, both on free ports of their own, both started here and stopped by their process ids.
+Also the small runner that the test scripts share (one CTest entry per test function)."""
+
+import base64
+import contextlib
+import hashlib
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.request
+
+from PIL import Image
+
+SITE = os.environ.get("VELMORA_WEB_SITE", "")
+VELMORA_STILL = os.environ.get("VELMORA_STILL", "")
+WEB_LAYER_STILL = os.environ.get("WEB_LAYER_STILL", "")
+WORK = os.environ.get("VELMORA_WEB_WORK", tempfile.gettempdir())
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise TestFailure(what)
+
+
+def wait_until(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {seconds} s: {what}")
+        time.sleep(0.05)
+
+
+def run_tests(names):
+    """Runs the test functions named on the command line (all test_* when none)."""
+    wanted = sys.argv[1:] or sorted(n for n in names if n.startswith("test_"))
+    failed = 0
+    for name in wanted:
+        try:
+            names[name]()
+            print(f"PASS {name}")
+        except Exception:  # a failure or an error of the test: both fail it
+            failed += 1
+            traceback.print_exc()
+            print(f"FAIL {name}")
+    sys.exit(1 if failed else 0)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def stop(proc, grace=5):
+    """Ends a process this module started, by its own pid."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+@contextlib.contextmanager
+def static_server(folder):
+    """Serves `folder` at http://127.0.0.1:<port>/ until the block ends; yields the base address."""
+    port = free_port()
+    proc = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind",
+                             "127.0.0.1", "--directory", folder],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    base = f"http://127.0.0.1:{port}/"
+    try:
+        def answers():
+            check(proc.poll() is None, "the static server ended")
+            try:
+                with urllib.request.urlopen(base, timeout=1):
+                    return True
+            except OSError:
+                return False
+        wait_until(answers, 15, f"the static server on port {port}")
+        yield base
+    finally:
+        stop(proc)
+
+
+def fetch(url):
+    with urllib.request.urlopen(url, timeout=10) as answer:
+        return answer.status, answer.read()
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def chromium_path():
+    path = os.environ.get("VELMORA_CHROMIUM") or shutil.which("chromium")
+    check(path, "no chromium on PATH (Debian package chromium)")
+    return path
+
+
+class WebSocket:
+    """Just enough of a WebSocket client for the DevTools protocol: text frames, one connection."""
+
+    def __init__(self, url):
+        host_port, path = url[len("ws://"):].split("/", 1)
+        host, port = host_port.split(":")
+        self.sock = socket.create_connection((host, int(port)), timeout=60)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET /{path} HTTP/1.1\r\nHost: {host_port}\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            chunk = self.sock.recv(4096)
+            check(chunk, "the DevTools connection closed during its handshake")
+            answer += chunk
+        check(answer.startswith(b"HTTP/1.1 101"), f"DevTools handshake: {answer[:80]!r}")
+        self.buffer = answer.split(b"\r\n\r\n", 1)[1]
+
+    def send(self, text):
+        data = text.encode()
+        header = bytearray([0x81])
+        if len(data) < 126:
+            header.append(0x80 | len(data))
+        elif len(data) < 65536:
+            header += bytes([0x80 | 126]) + struct.pack(">H", len(data))
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", len(data))
+        mask = os.urandom(4)
+        self.sock.sendall(bytes(header) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
+
+    def _read(self, n):
+        while len(self.buffer) < n:
+            chunk = self.sock.recv(1 << 20)
+            check(chunk, "the DevTools connection closed")
+            self.buffer += chunk
+        data, self.buffer = self.buffer[:n], self.buffer[n:]
+        return data
+
+    def receive(self):
+        message = b""
+        while True:
+            first, second = self._read(2)
+            length = second & 0x7f
+            if length == 126:
+                length = struct.unpack(">H", self._read(2))[0]
+            elif length == 127:
+                length = struct.unpack(">Q", self._read(8))[0]
+            payload = self._read(length)
+            message += payload
+            if first & 0x80:
+                return message.decode()
+
+    def close(self):
+        self.sock.close()
+
+
+class Page:
+    """One page of the browser on the DevTools protocol. Console errors and uncaught exceptions of
+    the page are collected in `errors`."""
+
+    def __init__(self, ws_url):
+        self.ws = WebSocket(ws_url)
+        self.next_id = 0
+        self.errors = []
+        self.requests = []
+        for domain in ("Runtime", "Page", "Log", "Network"):
+            self.call(f"{domain}.enable")
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)  # keys reach the page
+
+    def _event(self, message):
+        method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+            self.errors.append("console: " + " ".join(
+                str(a.get("value", a.get("description", ""))) for a in params.get("args", [])))
+        elif method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            self.errors.append("exception: " + details.get("exception", {}).get(
+                "description", details.get("text", "")))
+        elif method == "Log.entryAdded" and params.get("entry", {}).get("level") == "error":
+            self.errors.append("log: " + params["entry"].get("text", ""))
+        elif method == "Network.requestWillBeSent":
+            self.requests.append(params.get("request", {}).get("url", ""))
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.receive())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise TestFailure(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._event(message)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=await_promise, userGesture=True)
+        if "exceptionDetails" in result:
+            raise TestFailure(f"script failed: {result['exceptionDetails']}")
+        return result.get("result", {}).get("value")
+
+    def open(self, url, width, height):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+        self.call("Page.navigate", url=url)
+        wait_until(lambda: self.evaluate("document.readyState") == "complete", 30, f"load {url}")
+
+    def wait_for(self, expression, seconds, what):
+        return wait_until(lambda: self.evaluate(expression), seconds, what)
+
+    def key(self, key, code, key_code, text=""):
+        """A key pressed and let go, as a person's (a user gesture); `text` for keys that type."""
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, text=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=key_code)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def canvas_picture(self):
+        """The scene canvas's drawing buffer as an RGB picture, top row first."""
+        value = self.evaluate("""(() => {
+          const c = document.getElementById('velmora-scene');
+          const gl = c.getContext('webgl2');
+          const p = new Uint8Array(c.width * c.height * 4);
+          gl.readPixels(0, 0, c.width, c.height, gl.RGBA, gl.UNSIGNED_BYTE, p);
+          let s = '';
+          for (let i = 0; i < p.length; i += 0x8000)
+            s += String.fromCharCode.apply(null, p.subarray(i, i + 0x8000));
+          return [c.width, c.height, btoa(s)];
+        })()""")
+        width, height, data = value
+        picture = Image.frombytes("RGBA", (width, height), base64.b64decode(data))
+        return picture.transpose(Image.Transpose.FLIP_TOP_BOTTOM).convert("RGB")
+
+
+@contextlib.contextmanager
+def chromium(extra_flags=()):
+    """Headless Chromium with WebGL2 on SwiftShader; yields a Page on about:blank."""
+    profile = tempfile.mkdtemp(prefix="velmora-chromium-", dir=WORK)
+    flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+             "--remote-debugging-port=0", f"--user-data-dir={profile}", "--no-first-run",
+             "--no-default-browser-check", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--disable-quic",
+             "--disable-dev-shm-usage", "--mute-audio", "--hide-scrollbars",
+             "--window-size=1024,768", "--force-device-scale-factor=1",
+             *extra_flags]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium will not start as root without it
+    log = open(os.path.join(profile, "chromium.log"), "wb")
+    proc = subprocess.Popen([chromium_path(), *flags, "about:blank"], stdout=log,
+                            stderr=subprocess.STDOUT)
+    page = None
+    try:
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        wait_until(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1,
+                   30, "Chromium's DevTools port")
+        port = int(open(port_file).read().split("\n")[0])
+        _, listing = fetch(f"http://127.0.0.1:{port}/json/list")
+        target = next(t for t in json.loads(listing) if t.get("type") == "page")
+        page = Page(target["webSocketDebuggerUrl"])
+        yield page
+    finally:
+        if page:
+            page.ws.close()
+        stop(proc)
+        log.close()
+        shutil.rmtree(profile, ignore_errors=True)
