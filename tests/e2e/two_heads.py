@@ -47,7 +47,7 @@ def _wait_for_display(display, process, timeout=15):
 def _start_server(args, log_path, env=None):
     """Starts an X server on the first free display number; (display, process)."""
     harness, env_up, _ = _modules()
-    for n in env_up.free_display_numbers():
+    for n in harness.testkit.free_display_numbers(90, 399):
         display = f":{n}"
         with open(log_path, "ab") as log:
             server = subprocess.Popen([args[0], display, *args[1:]], stdin=subprocess.DEVNULL,
