@@ -1,5 +1,6 @@
 #include "host/win32/forms.h"
 
+#include "common/win32/wide_text.h"
 #include "host/screen/win32/screen_twips.h"
 #include "host/settings_file.h"
 
@@ -23,21 +24,9 @@ void RegisterFormClass(HINSTANCE instance) {
 
 }  // namespace
 
-std::wstring Utf16(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (n <= 1) return std::wstring();
-  std::wstring text(static_cast<size_t>(n - 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
-  return text;
-}
+std::wstring Utf16(const char* utf8) { return to_wide(utf8 ? utf8 : "", CP_UTF8); }
 
-std::string Utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return std::string();
-  std::string out(static_cast<size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const wchar_t* text) { return from_wide(text ? text : L"", CP_UTF8); }
 
 std::string CommandArguments() {
   const wchar_t* p = GetCommandLineW();

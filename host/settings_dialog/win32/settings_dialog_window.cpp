@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/wide_text.h"
 #include "host/picture.h"
 #include "host/settings_dialog/dialog_texts.h"
 #include "host/settings_dialog/settings_dialog.h"
@@ -75,25 +76,7 @@ constexpr Twips kRepeatLabelPlace = {2100, 780, 990, 195};
 constexpr Twips kFileButtonPlace = {360, 1680, 675, 375};
 constexpr Twips kFileNamePlace = {1080, 1680, 5595, 495};
 
-std::wstring Wide(const std::string& s, UINT code_page) {
-  if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Narrow(const std::wstring& w, UINT code_page) {
-  if (w.empty()) return std::string();
-  const int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
-
-std::wstring Utf16(const char* utf8) { return Wide(utf8, CP_UTF8); }
+std::wstring Utf16(const char* utf8) { return to_wide(utf8, CP_UTF8); }
 
 // The dialog's font in the user's language, as its string table gives it.
 struct DialogFont {
@@ -228,14 +211,14 @@ class DialogWindow final : public SettingsDialogView {
     HWND box = Control(kRepeatBox);
     std::wstring t(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
     t.resize(static_cast<size_t>(GetWindowTextW(box, t.data(), static_cast<int>(t.size()))));
-    return Narrow(t, CP_UTF8);
+    return from_wide(t, CP_UTF8);
   }
   void AddRepeatItem(const std::string& t) override {
     SendMessageW(Control(kRepeatBox), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Utf16(t.c_str()).c_str()));
   }
   void ShowFileName(const std::string& path) override {
-    SetWindowTextW(Control(kFileNameLabel), Wide(path, CP_ACP).c_str());
+    SetWindowTextW(Control(kFileNameLabel), to_wide(path, CP_ACP).c_str());
   }
   char DecimalSeparator() override {
     char separator[8] = {};
@@ -538,8 +521,8 @@ std::wstring ChooserFolder(const std::string& folder_ansi) {
     program.resize(program.size() * 2);
   }
   program.resize(program.find_last_of(L'\\') == std::wstring::npos ? 0 : program.find_last_of(L'\\'));
-  if (Narrow(program, CP_ACP) == folder_ansi) return program;
-  return Wide(folder_ansi, CP_ACP);
+  if (from_wide(program, CP_ACP) == folder_ansi) return program;
+  return to_wide(folder_ansi, CP_ACP);
 }
 
 std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
@@ -570,8 +553,8 @@ std::int32_t DialogWindow::ChooseFile(OpenFileRecord& record) {
 
   const BOOL chosen = ::GetOpenFileNameW(&ofn);
   if (chosen) {
-    record.file = Narrow(file.data(), CP_UTF8);
-    record.file_title = Narrow(file_title.data(), CP_UTF8);
+    record.file = from_wide(file.data(), CP_UTF8);
+    record.file_title = from_wide(file_title.data(), CP_UTF8);
   }
   return chosen;
 }
@@ -600,7 +583,7 @@ std::optional<std::string> DialogWindow::ShortForm(const std::string& path_utf8)
   const DWORD n = GetShortPathNameW(wide.c_str(), short_form.data(), needed);
   if (n == 0 || n >= needed) return std::nullopt;
   short_form.resize(n);
-  return Narrow(short_form, CP_UTF8);
+  return from_wide(short_form, CP_UTF8);
 }
 
 void DialogWindow::FitRepeatBox() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/win32/wide_text.h"
 #include "host/texts/text_language.h"
 
 namespace user_texts {
@@ -34,16 +35,7 @@ std::wstring Text(int id) {
   return text;
 }
 
-std::string TextUtf8(int id) {
-  const std::wstring w = Text(id);
-  if (w.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
+std::string TextUtf8(int id) { return from_wide(Text(id), CP_UTF8); }
 
 int Number(int id) {
   int value = 0;

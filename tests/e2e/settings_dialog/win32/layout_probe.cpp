@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/win32/wide_text.h"
 #include "host/host_state.h"
 #include "host/host_texts.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
@@ -17,19 +18,9 @@ namespace {
 constexpr UINT kLookEveryMs = 200;
 bool measured = false;
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
-
 std::string Json(const std::wstring& text) {
   std::string out = "\"";
-  for (char c : Utf8(text)) {
+  for (char c : from_wide(text, CP_UTF8)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
