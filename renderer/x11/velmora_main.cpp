@@ -223,11 +223,11 @@ bool window_size(Display* display, Window window, int& width, int& height) {
 }
 
 // Any client may destroy the window at any moment, and the GL library asks the server for the
-// window's size when the context is made current and at the first drawing call after each swap.
+// window's size at the first drawing call after the context is made current and after each swap.
 // Asked about a window that has just gone it takes the size from uninitialised memory and sizes
-// its buffers by it, which corrupts the heap. So that question is only ever asked with the server
-// held: the server is grabbed, the window looked up, and it stays until let go. False, the server
-// already let go, when the window has gone.
+// its buffers by it, which corrupts the heap. So making current and drawing happen with the server
+// held: it is grabbed, the window looked up, and no other client is served until it is let go.
+// False, the server already let go, when the window has gone.
 bool hold_window(Display* display, Window window) {
   XGrabServer(display);
   XWindowAttributes attributes;
