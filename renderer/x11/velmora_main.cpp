@@ -222,6 +222,26 @@ bool window_size(Display* display, Window window, int& width, int& height) {
   return true;
 }
 
+// Any client may destroy the window at any moment, and the GL library asks the server for the
+// window's size at the first drawing call after the context is made current and after each swap.
+// Asked about a window that has just gone it takes the size from uninitialised memory and sizes
+// its buffers by it, which corrupts the heap. So making current and drawing happen with the server
+// held: it is grabbed, the window looked up, and no other client is served until it is let go.
+// False, the server already let go, when the window has gone.
+bool hold_window(Display* display, Window window) {
+  XGrabServer(display);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) && !x_error_seen) return true;
+  XUngrabServer(display);
+  XFlush(display);
+  return false;
+}
+
+void let_go_of_window(Display* display) {
+  XUngrabServer(display);
+  XFlush(display);
+}
+
 bool own_window_destroyed = false;  // by someone else, while it ran
 
 // The window's size and the views of the scene in it.
@@ -331,11 +351,16 @@ int run(Display* display, const Options& options, Target& target) {
     std::fprintf(stderr, "velmora: cannot create an OpenGL context on this visual\n");
     return 1;
   }
-  glXMakeCurrent(display, target.window, context);
-  XSync(display, False);
   int width = 0, height = 0;
-  if (x_error_seen || !window_size(display, target.window, width, height)) {
+  const bool held = hold_window(display, target.window);
+  if (held) {
+    glXMakeCurrent(display, target.window, context);
+    XSync(display, False);
+    let_go_of_window(display);
+  }
+  if (!held || x_error_seen || !window_size(display, target.window, width, height)) {
     std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
+    glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
     return 1;
   }
@@ -366,19 +391,23 @@ int run(Display* display, const Options& options, Target& target) {
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
     if (frames_left && now_us >= next_frame_us) {
+      if (!hold_window(display, target.window)) break;
       ++frame;
       const std::uint32_t elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
                                                       : elapsed_ms_since(now_us, start_us, 1000000);
       keep = frame_step(clock, scene, elapsed_ms, framing.views.data(),
                         static_cast<int>(framing.views.size()));
-      if (!keep) break;  // the scene has finished: its last frame is not shown
-      if (options.show_fps) {
+      if (keep && options.show_fps) {
         fps.count_frame(static_cast<double>(monotonic_us() - start_us) / 1e6);
         glViewport(0, 0, framing.width, framing.height > 0 ? framing.height : 1);
         fps.draw(framing.width, framing.height);
       }
+      // A swap to a window gone since only fails (an X error); the size is asked again only at
+      // the next frame's drawing, which is held again.
+      if (keep && !target.double_buffered) glFlush();
+      let_go_of_window(display);
+      if (!keep) break;  // the scene has finished: its last frame is not shown
       if (target.double_buffered) glXSwapBuffers(display, target.window);
-      else glFlush();
       next_frame_us = monotonic_us() + options.delay_us;
       continue;
     }

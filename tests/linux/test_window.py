@@ -11,6 +11,7 @@ import time
 from xsession import (VELMORA, TestFailure, XSession, brightness, check, differing_pixels,
                       run_tests, scene_picture_problems, wait_scene, wait_until)
 
+VANISHES = os.environ.get("VELMORA_WINDOW_VANISHES", "")
 SIZE = (480, 360)
 MAGENTA = 0xff00ff  # a background no frame of the scene has, to see where nothing was drawn
 
@@ -197,15 +198,23 @@ def test_the_longest_delay_draws_one_frame_then_waits():
 
 
 def test_ends_cleanly_when_its_window_is_destroyed():
-    for delay in ("16667", "0"):
+    """By the test while it runs, or by another client in the middle of its second frame, just
+    before the drawing that makes the GL library ask for the window's size (window_vanishes.c,
+    preloaded, which reports that question about a window already gone: the library then took
+    the size from uninitialised memory and corrupted the heap, now and then aborting velmora)."""
+    for delay, mid_frame in (("16667", False), ("0", False), ("0", True)):
+        case = f"-delay {delay}" + (" mid-frame" if mid_frame else "")
         with XSession() as x:
             win = x.make_window(*SIZE, background=MAGENTA)
-            prog = x.start([VELMORA, "-window-id", hex(win), "-delay", delay])
-            wait_scene(x, win)
-            x.destroy_window(win)
-            code = prog.wait(5)
-            check(code == 0, f"-delay {delay}: exit status {code}")
-            check(prog.stderr() == "", f"-delay {delay}: stderr {prog.stderr()!r}")
+            preload = {"LD_PRELOAD": VANISHES, "VANISH_WINDOW": str(win), "VANISH_AT_CLEAR": "2"}
+            prog = x.start([VELMORA, "-window-id", hex(win), "-delay", delay],
+                           extra_env=preload if mid_frame else None)
+            if not mid_frame:
+                wait_scene(x, win)
+                x.destroy_window(win)
+            code = prog.wait(10)
+            check(code == 0, f"{case}: exit status {code}")
+            check(prog.stderr() == "", f"{case}: stderr {prog.stderr()!r}")
 
 
 def own_window(x):
