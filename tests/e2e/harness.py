@@ -376,10 +376,12 @@ def wait_until(condition, timeout=10, interval=0.05, what="the condition"):
         time.sleep(interval)
 
 
-def parent_window(width, height, title=None, x=0, y=0):
+def parent_window(width, height, title=None, x=0, y=0, ends_on_escape=False):
     """Opens a plain window with a width x height client area in a driver process.
-    Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop()."""
+    Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop().
+    ends_on_escape: the window ends on Escape's key-down, as the renderer does."""
     args = ["parent", width, height, "--x", x, "--y", y] + (["--title", title] if title else [])
+    args += ["--ends-on-escape"] if ends_on_escape else []
     prog = start(DRIVER, [str(a) for a in args])
     line = wait_until(lambda: prog.stdout().strip() or prog.poll() is not None, 15,
                       what="the parent window")

@@ -30,7 +30,8 @@
 //                                                 list and the process's GDI handle table count)
 //   hold                                          print {"ready": true}, then live until killed
 //   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
-//                                                 print it, live until it is closed or killed
+//          [--ends-on-escape]                     print it, live until it is closed or killed
+//                                                 (or, like the renderer, until Escape's key-down)
 //   version FILE                                  the file's version record: fixed numbers, the
 //                                                 translations and the strings of the first one
 //   string FILE ID                                {"text": ...}: LoadString of the file's string ID
@@ -167,6 +168,7 @@ struct Args {
   std::vector<std::wstring> words;  // positional words after the command
   std::wstring title, cls;
   bool has_title = false, has_class = false, visible = false, force = false, client = false;
+  bool ends_on_escape = false;
   long timeout_ms = 5000, x = 0, y = 0;
 };
 
@@ -189,6 +191,7 @@ Args parse(int argc, wchar_t** argv) {
     else if (w == L"--visible") a.visible = true;
     else if (w == L"--force") a.force = true;
     else if (w == L"--client") a.client = true;
+    else if (w == L"--ends-on-escape") a.ends_on_escape = true;
     else a.words.push_back(w);
   }
   return a;
@@ -372,6 +375,10 @@ int print_long_path(const std::wstring& path) {
 // ---- the plain parent window ----
 
 LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_KEYDOWN && wparam == VK_ESCAPE && GetWindowLongPtrW(hwnd, GWLP_USERDATA)) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
   if (msg == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -380,7 +387,7 @@ LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 int run_parent(const Args& a) {
-  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y]");
+  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y] [--ends-on-escape]");
   WNDCLASSW wc{};
   wc.lpfnWndProc = parent_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -396,6 +403,7 @@ int run_parent(const Args& a) {
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                               wc.hInstance, nullptr);
   if (!hwnd) return fail(1, "CreateWindowEx failed");
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, a.ends_on_escape);  // read by parent_proc
   UpdateWindow(hwnd);
   emit(window_json(hwnd, false));
   MSG msg;
@@ -549,6 +557,19 @@ int post_mouse(HWND hwnd, UINT msg, WPARAM buttons, long x, long y) {
   return PostMessageW(hwnd, msg, buttons, MAKELPARAM(x, y)) ? 0 : fail(1, "PostMessage failed");
 }
 
+// How long a press holds a key or button down between its two messages, as a person's does.
+constexpr DWORD kPressHoldMs = 30;
+
+// One press: the down message, a moment held, the up message. A window may end on the down (the
+// renderer ends on Escape's key-down, handled while the key is held): its up then reaches no
+// window, as a person's would not, and the press is done.
+int press(HWND hwnd, UINT down, WPARAM down_w, LPARAM down_l, UINT up, WPARAM up_w, LPARAM up_l) {
+  if (!PostMessageW(hwnd, down, down_w, down_l)) return fail(1, "PostMessage failed");
+  Sleep(kPressHoldMs);
+  if (PostMessageW(hwnd, up, up_w, up_l) || !IsWindow(hwnd)) return 0;
+  return fail(1, "PostMessage failed");
+}
+
 int run(const std::wstring& cmd, const Args& a) {
   HWND hwnd = nullptr;
   int bad = 0;
@@ -560,14 +581,16 @@ int run(const std::wstring& cmd, const Args& a) {
     bool want_present = cmd == L"wait";
     DWORD start = GetTickCount();
     for (;;) {
+      // The verdict comes from a search begun at or after the deadline: one begun before it and
+      // held up past it (a loaded machine) says nothing of the windows at the deadline.
+      const bool last = static_cast<long>(GetTickCount() - start) >= a.timeout_ms;
       std::vector<HWND> found = find_windows(a);
       if (want_present && !found.empty()) {
         emit(window_json(found[0], false));
         return 0;
       }
       if (!want_present && found.empty()) return 0;
-      if (static_cast<long>(GetTickCount() - start) >= a.timeout_ms)
-        return fail(1, want_present ? "timed out waiting for the window" : "the window is still there");
+      if (last) return fail(1, want_present ? "timed out waiting for the window" : "the window is still there");
       Sleep(20);
     }
   }
@@ -592,8 +615,8 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 1, "click HWND [X Y] [--force]", &hwnd))) return bad;
     if (a.words.size() >= 3) {
       long x = number(a.words[1]), y = number(a.words[2]);
-      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) || post_mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y) ||
-             post_mouse(hwnd, WM_LBUTTONUP, 0, x, y);
+      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) ||
+             press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     if (!IsWindowEnabled(hwnd) && !a.force) return fail(3, "refused: the control is disabled");
     return PostMessageW(hwnd, BM_CLICK, 0, 0) ? 0 : fail(1, "PostMessage failed");
@@ -619,9 +642,8 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 2, "key HWND KEY...", &hwnd))) return bad;
     for (size_t i = 1; i < a.words.size(); ++i) {
       WORD vk = key_code(a.words[i]);
-      if (!PostMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false)) ||
-          !PostMessageW(hwnd, WM_KEYUP, vk, key_lparam(vk, true)))
-        return fail(1, "PostMessage failed");
+      if ((bad = press(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false), WM_KEYUP, vk, key_lparam(vk, true))))
+        return bad;
     }
     return 0;
   }
