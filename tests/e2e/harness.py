@@ -336,8 +336,8 @@ def _wait(command, filters, timeout, timed_out):
     try:
         return driver(command, *filters, "--timeout", int(timeout * 1000), timeout=timeout + 15)
     except DriverError as e:
-        if e.code == 1 and e.own:  # the driver's own word: it waited in vain
-            raise TestFailure(timed_out)
+        if e.code == 1 and e.own:  # the driver's own word: it waited in vain (and how it searched)
+            raise TestFailure(f"{timed_out} ({e.own[-1].removeprefix('driver: ')})")
         raise
 
 

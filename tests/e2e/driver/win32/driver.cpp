@@ -47,6 +47,7 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -580,17 +581,25 @@ int run(const std::wstring& cmd, const Args& a) {
   if (cmd == L"wait" || cmd == L"waitgone") {
     bool want_present = cmd == L"wait";
     DWORD start = GetTickCount();
-    for (;;) {
+    DWORD longest = 0;  // the longest search, named in the verdict: a held-up process shows there
+    for (long searches = 1;; ++searches) {
       // The verdict comes from a search begun at or after the deadline: one begun before it and
       // held up past it (a loaded machine) says nothing of the windows at the deadline.
-      const bool last = static_cast<long>(GetTickCount() - start) >= a.timeout_ms;
+      const DWORD began = GetTickCount();
+      const bool last = static_cast<long>(began - start) >= a.timeout_ms;
       std::vector<HWND> found = find_windows(a);
+      longest = std::max(longest, GetTickCount() - began);
       if (want_present && !found.empty()) {
         emit(window_json(found[0], false));
         return 0;
       }
       if (!want_present && found.empty()) return 0;
-      if (last) return fail(1, want_present ? "timed out waiting for the window" : "the window is still there");
+      if (last)
+        return fail(1, std::string(want_present ? "timed out waiting for the window"
+                                                : "the window is still there") +
+                           " (" + std::to_string(searches) + " searches in " +
+                           std::to_string(GetTickCount() - start) + " ms, the longest " +
+                           std::to_string(longest) + " ms)");
       Sleep(20);
     }
   }
