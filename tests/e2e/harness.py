@@ -289,8 +289,8 @@ def _wait(command, filters, timeout, timed_out):
     try:
         return driver(command, *filters, "--timeout", int(timeout * 1000), timeout=timeout + 15)
     except DriverError as e:
-        if e.code == 1 and e.own:  # the driver's own word: it waited in vain
-            raise TestFailure(timed_out)
+        if e.code == 1 and e.own:  # the driver's own word: it waited in vain (and how it searched)
+            raise TestFailure(f"{timed_out} ({e.own[-1].removeprefix('driver: ')})")
         raise
 
 
@@ -317,10 +317,12 @@ def children(hwnd):
     return driver("children", hwnd)
 
 
-def parent_window(width, height, title=None, x=0, y=0):
+def parent_window(width, height, title=None, x=0, y=0, ends_on_escape=False):
     """Opens a plain window with a width x height client area in a driver process.
-    Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop()."""
+    Returns (window, process); close it with driver("close", window["hwnd"]) or process.stop().
+    ends_on_escape: the window ends on Escape's key-down, as the renderer does."""
     args = ["parent", width, height, "--x", x, "--y", y] + (["--title", title] if title else [])
+    args += ["--ends-on-escape"] if ends_on_escape else []
     prog = start(DRIVER, [str(a) for a in args])
     line = wait_until(lambda: prog.stdout().strip() or prog.poll() is not None, 15,
                       what="the parent window")

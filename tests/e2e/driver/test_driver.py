@@ -31,6 +31,16 @@ def test_close_ends_the_window_and_its_process():
     h.check_equal(proc.wait(5), 0, "exit code of the parent process")
 
 
+def test_a_key_that_ends_its_window_counts_as_pressed():
+    # The renderer ends on Escape's key-down, while the key is still held: the key-up then finds
+    # no window, which is no failure of the key; a key for a window already gone is one.
+    window, proc = h.parent_window(100, 80, ends_on_escape=True)
+    h.driver("key", window["hwnd"], "ESCAPE")
+    h.check_equal(proc.wait(5), 0, "exit code of the parent process")
+    code, _ = h.driver("key", window["hwnd"], "ESCAPE", check_exit=False)
+    h.check_equal(code, 1, "driver result for a key to a window that is gone")
+
+
 def test_a_missing_window_is_reported():
     code, items = h.driver("info", "0x7ffff0", check_exit=False)
     h.check_equal((code, items), (1, []), "driver result for no such window")

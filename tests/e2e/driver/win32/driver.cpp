@@ -33,7 +33,8 @@
 //                                                 list and the process's GDI handle table count)
 //   hold                                          print {"ready": true}, then live until killed
 //   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
-//                                                 print it, live until it is closed or killed
+//          [--ends-on-escape]                     print it, live until it is closed or killed
+//                                                 (or, like the renderer, until Escape's key-down)
 //   version FILE                                  the file's version record: fixed numbers, the
 //                                                 translations and the strings of the first one
 //   string FILE ID                                {"text": ...}: LoadString of the file's string ID
@@ -49,6 +50,7 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +174,7 @@ struct Args {
   std::vector<std::wstring> words;  // positional words after the command
   std::wstring title, cls;
   bool has_title = false, has_class = false, visible = false, force = false, client = false;
+  bool ends_on_escape = false;
   long timeout_ms = 5000, x = 0, y = 0;
 };
 
@@ -194,6 +197,7 @@ Args parse(int argc, wchar_t** argv) {
     else if (w == L"--visible") a.visible = true;
     else if (w == L"--force") a.force = true;
     else if (w == L"--client") a.client = true;
+    else if (w == L"--ends-on-escape") a.ends_on_escape = true;
     else a.words.push_back(w);
   }
   return a;
@@ -377,6 +381,10 @@ int print_long_path(const std::wstring& path) {
 // ---- the plain parent window ----
 
 LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_KEYDOWN && wparam == VK_ESCAPE && GetWindowLongPtrW(hwnd, GWLP_USERDATA)) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
   if (msg == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -385,7 +393,7 @@ LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 int run_parent(const Args& a) {
-  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y]");
+  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y] [--ends-on-escape]");
   WNDCLASSW wc{};
   wc.lpfnWndProc = parent_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -401,6 +409,7 @@ int run_parent(const Args& a) {
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                               wc.hInstance, nullptr);
   if (!hwnd) return fail(1, "CreateWindowEx failed");
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, a.ends_on_escape);  // read by parent_proc
   UpdateWindow(hwnd);
   emit(window_json(hwnd, false));
   MSG msg;
@@ -529,6 +538,19 @@ int post_mouse(HWND hwnd, UINT msg, WPARAM buttons, long x, long y) {
   return PostMessageW(hwnd, msg, buttons, MAKELPARAM(x, y)) ? 0 : fail(1, "PostMessage failed");
 }
 
+// How long a press holds a key or button down between its two messages, as a person's does.
+constexpr DWORD kPressHoldMs = 30;
+
+// One press: the down message, a moment held, the up message. A window may end on the down (the
+// renderer ends on Escape's key-down, handled while the key is held): its up then reaches no
+// window, as a person's would not, and the press is done.
+int press(HWND hwnd, UINT down, WPARAM down_w, LPARAM down_l, UINT up, WPARAM up_w, LPARAM up_l) {
+  if (!PostMessageW(hwnd, down, down_w, down_l)) return fail(1, "PostMessage failed");
+  Sleep(kPressHoldMs);
+  if (PostMessageW(hwnd, up, up_w, up_l) || !IsWindow(hwnd)) return 0;
+  return fail(1, "PostMessage failed");
+}
+
 int run(const std::wstring& cmd, const Args& a) {
   HWND hwnd = nullptr;
   int bad = 0;
@@ -539,15 +561,25 @@ int run(const std::wstring& cmd, const Args& a) {
   if (cmd == L"wait" || cmd == L"waitgone") {
     bool want_present = cmd == L"wait";
     DWORD start = GetTickCount();
-    for (;;) {
+    DWORD longest = 0;  // the longest search, named in the verdict: a held-up process shows there
+    for (long searches = 1;; ++searches) {
+      // The verdict comes from a search begun at or after the deadline: one begun before it and
+      // held up past it (a loaded machine) says nothing of the windows at the deadline.
+      const DWORD began = GetTickCount();
+      const bool last = static_cast<long>(began - start) >= a.timeout_ms;
       std::vector<HWND> found = find_windows(a);
+      longest = std::max(longest, GetTickCount() - began);
       if (want_present && !found.empty()) {
         emit(window_json(found[0], false));
         return 0;
       }
       if (!want_present && found.empty()) return 0;
-      if (static_cast<long>(GetTickCount() - start) >= a.timeout_ms)
-        return fail(1, want_present ? "timed out waiting for the window" : "the window is still there");
+      if (last)
+        return fail(1, std::string(want_present ? "timed out waiting for the window"
+                                                : "the window is still there") +
+                           " (" + std::to_string(searches) + " searches in " +
+                           std::to_string(GetTickCount() - start) + " ms, the longest " +
+                           std::to_string(longest) + " ms)");
       Sleep(20);
     }
   }
@@ -572,8 +604,8 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 1, "click HWND [X Y] [--force]", &hwnd))) return bad;
     if (a.words.size() >= 3) {
       long x = number(a.words[1]), y = number(a.words[2]);
-      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) || post_mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y) ||
-             post_mouse(hwnd, WM_LBUTTONUP, 0, x, y);
+      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) ||
+             press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     if (!IsWindowEnabled(hwnd) && !a.force) return fail(3, "refused: the control is disabled");
     return PostMessageW(hwnd, BM_CLICK, 0, 0) ? 0 : fail(1, "PostMessage failed");
@@ -599,9 +631,8 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 2, "key HWND KEY...", &hwnd))) return bad;
     for (size_t i = 1; i < a.words.size(); ++i) {
       WORD vk = key_code(a.words[i]);
-      if (!PostMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false)) ||
-          !PostMessageW(hwnd, WM_KEYUP, vk, key_lparam(vk, true)))
-        return fail(1, "PostMessage failed");
+      if ((bad = press(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false), WM_KEYUP, vk, key_lparam(vk, true))))
+        return bad;
     }
     return 0;
   }
