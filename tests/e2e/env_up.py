@@ -47,10 +47,16 @@ def start_xvfb(state):
     return display
 
 
-def run_wine(state, args, timeout, what):
+def run_wine(state, args, timeout, what, tries=1):
     began = time.time()
-    r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
-                       env=harness.wine_env(state=state))
+    for attempt in range(1, tries + 1):
+        r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
+                           env=harness.wine_env(state=state))
+        if r.returncode == 0 or attempt == tries:
+            break
+        log(f"{what} failed with exit code {r.returncode}; once more after the Wine server settles")
+        subprocess.run(["wineserver", "-w"], stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=60, env=harness.wine_env(state=state))
     if r.returncode != 0:
         sys.stderr.write(r.stderr.decode("utf-8", "replace")[-3000:])
         raise SystemExit(f"env_up: {what} failed with exit code {r.returncode}")
@@ -111,10 +117,14 @@ def main():
     if os.path.exists(harness.PREFIX):
         shutil.rmtree(harness.PREFIX)
     run_wine(state, ["wineboot", "-i"], 180, "wineboot -i")
+    # The new prefix is still being written when wineboot returns; an import that raced it once
+    # failed with no word, so it waits for the server and is tried a second time.
+    run_wine(state, ["wineserver", "-w"], 60, "wineserver -w")
     reg = os.path.join(harness.STATE_DIR, "prefix-settings.reg")
     with open(reg, "w", newline="\r\n") as f:
         f.write(REGISTRY.format(font_link=font_link_bytes()))
-    run_wine(state, ["wine", "reg", "import", harness.windows_path(reg)], 60, "registry settings")
+    run_wine(state, ["wine", "reg", "import", harness.windows_path(reg)], 60, "registry settings",
+             tries=2)
     run_wine(state, ["wineserver", "-w"], 60, "wineserver -w")
 
     start_hold(state)
