@@ -67,7 +67,14 @@ std::string ProgramFolderUtf8() {
   return FolderOf(Utf8(ModulePath<wchar_t>(GetModuleFileNameW).c_str()), no_lead_byte);
 }
 
-void EndProgram() { ExitProcess(0); }
+void EndProgram() {
+  // TerminateProcess, not ExitProcess: ExitProcess runs every library's exit code while the
+  // system's own threads (the sound player's among them) are still being ended, and under Wine
+  // that raced and now and then killed the host with SIGSEGV when it ended right after starting
+  // its music. Nothing of the host waits for those exit handlers: its files are closed by then.
+  TerminateProcess(GetCurrentProcess(), 0);
+  ExitProcess(0);  // only if the process could not be terminated
+}
 
 Timer::Timer(Form& form, UINT_PTR id, UINT interval, bool enabled)
     : form_(form), id_(id), interval_(interval) {
