@@ -44,9 +44,9 @@ class WinmmPlatform : public MusicPlatform {
 
   // PlaySoundA hands an asynchronous sound to a thread of its own, and a stop returns as soon as
   // that thread has closed the device, while the thread itself is still ending. The host ends its
-  // process right after the stop, and under Wine a process ended while that thread was still on
-  // its way out now and then died of a signal. So the threads a start brings are kept, and every
-  // later call waits (briefly, bounded) until one of them has really gone.
+  // process right after the stop, and under Wine that end now and then died of a signal; ending
+  // the process while the player's thread is on its way out is a race best not run. So the
+  // threads a start brings are kept, and the next call waits (bounded) until one has gone.
   std::int32_t PlaySoundA(const char* sound, std::uint32_t flags) override {
     const bool starts_player = sound != nullptr && (flags & SND_ASYNC) != 0;
     std::vector<DWORD> before;
