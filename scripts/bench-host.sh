@@ -12,11 +12,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 win=${VELMORA_WIN_BUILD:-$root/build/win}
 
-if [ ! -f "$win/CMakeCache.txt" ]; then
-  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$win" --target test_driver velmora_scr velmora_renderer -j"$(nproc)" >/dev/null
+. scripts/cross-build.sh
+build_windows_targets "$win" test_driver velmora_scr velmora_renderer
 
 export VELMORA_E2E_STATE_DIR=${VELMORA_BENCH_STATE_DIR:-$root/build/bench-host}
 export VELMORA_WIN_BIN=$win/bin
