@@ -13,9 +13,11 @@ std::uint32_t fixed_rate_ms(int frame, double fps) {
 }
 
 void clock_advance(FrameClock& clock, std::uint32_t elapsed_ms) {
-  const float t = static_cast<float>(elapsed_ms) * 0.001f;
-  clock.delta = t - clock.time;
-  clock.time = t;
+  // Unsigned subtraction: a reading that has wrapped past 2^32 still gives the true step.
+  const std::uint32_t step_ms = elapsed_ms - clock.reading_ms;
+  clock.reading_ms = elapsed_ms;
+  clock.elapsed_ms += step_ms;
+  clock.delta = static_cast<float>(step_ms) * 0.001f;
 }
 
 bool frame_step(FrameClock& clock, SceneState& scene, std::uint32_t elapsed_ms,

@@ -8,9 +8,13 @@
 struct SceneState;
 struct SceneView;
 
+// The readings are whole milliseconds in 32 bits, which wrap after 49.7 days; the clock keeps the
+// step between two readings as an integer, so a frame's delta is exact at any run length and the
+// wrap is one ordinary step.
 struct FrameClock {
-  float time = 0.0f;   // seconds since the clock started, at the current frame
-  float delta = 0.0f;  // time of this frame minus that of the previous one (the first: minus 0)
+  std::uint32_t reading_ms = 0;  // the reading of the current frame (0 before the first)
+  std::uint64_t elapsed_ms = 0;  // milliseconds since the clock started, across the wraps
+  float delta = 0.0f;            // seconds from the previous frame's reading (the first: from 0)
 };
 
 // ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept; 0 for a
@@ -21,7 +25,7 @@ std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_
 // milliseconds of frame / fps seconds. For drawing a given frame sequence in place of the clock.
 std::uint32_t fixed_rate_ms(int frame, double fps);
 
-// Moves the clock to `elapsed_ms` (taken as unsigned) since its start: delta, then time.
+// Moves the clock to the reading `elapsed_ms` (taken as unsigned, modulo 2^32) since its start.
 void clock_advance(FrameClock& clock, std::uint32_t elapsed_ms);
 
 // One frame at the reading `elapsed_ms`: the clock advances, the scene takes one step (the same

@@ -13,7 +13,8 @@
 namespace {
 struct Call {
   char kind;  // 'a' advance, 'D' draw of the only view, 'd' of one of several, 'e' end of frame
-  float time, delta;
+  std::uint64_t elapsed_ms;
+  float delta;
   int view_x;
 };
 std::vector<Call> calls;
@@ -22,13 +23,13 @@ FrameClock seen_clock;
 
 void scene_advance(SceneState&, const FrameClock& clock) {
   seen_clock = clock;
-  calls.push_back({'a', clock.time, clock.delta, -1});
+  calls.push_back({'a', clock.elapsed_ms, clock.delta, -1});
 }
 void scene_draw(const SceneState&, const SceneView& view, bool only_view) {
-  calls.push_back({only_view ? 'D' : 'd', seen_clock.time, seen_clock.delta, view.x});
+  calls.push_back({only_view ? 'D' : 'd', seen_clock.elapsed_ms, seen_clock.delta, view.x});
 }
 void scene_end_frame(SceneState&, const FrameClock& clock) {
-  calls.push_back({'e', clock.time, clock.delta, -1});
+  calls.push_back({'e', clock.elapsed_ms, clock.delta, -1});
 }
 
 namespace {
@@ -72,27 +73,17 @@ class FrameStep : public ::testing::Test {
 
 TEST_F(FrameStep, FirstFrameDeltaIsItsTimeSinceStart) {
   EXPECT_TRUE(step_at(250));
-  EXPECT_FLOAT_EQ(clock.time, 0.25f);
-  EXPECT_FLOAT_EQ(clock.delta, 0.25f);
+  EXPECT_EQ(clock.elapsed_ms, 250u);
+  EXPECT_EQ(clock.delta, 0.25f);
   EXPECT_EQ(sequence(), "aDe");
-  EXPECT_FLOAT_EQ(calls[0].time, 0.25f);  // the scene steps with the advanced clock
-}
-
-TEST_F(FrameStep, DeltaIsTheDifferenceOfTheStoredTimes) {
-  step_at(250);
-  step_at(266);
-  EXPECT_FLOAT_EQ(clock.time, 0.266f);
-  EXPECT_EQ(clock.delta, 0.266f - 0.25f);
-  step_at(1266);
-  EXPECT_EQ(clock.delta, 1.266f - 0.266f);
-  EXPECT_EQ(sequence(), "aDeaDeaDe");
+  EXPECT_EQ(calls[0].elapsed_ms, 250u);  // the scene steps with the advanced clock
 }
 
 TEST_F(FrameStep, SameMillisecondTwiceGivesDeltaZero) {
   step_at(40);
   step_at(40);
   EXPECT_EQ(clock.delta, 0.0f);
-  EXPECT_FLOAT_EQ(clock.time, 0.04f);
+  EXPECT_EQ(clock.elapsed_ms, 40u);
 }
 
 TEST_F(FrameStep, AFinishedSceneStillDrawsThatFrameAndReportsFalse) {
@@ -100,12 +91,49 @@ TEST_F(FrameStep, AFinishedSceneStillDrawsThatFrameAndReportsFalse) {
   scene.finished = true;
   EXPECT_FALSE(step_at(20));
   EXPECT_EQ(sequence(), "aDeaDe");
-  EXPECT_FLOAT_EQ(clock.time, 0.02f);
+  EXPECT_EQ(clock.elapsed_ms, 20u);
 }
 
-TEST_F(FrameStep, TimeUsesTheMillisecondsAsUnsigned) {
+// A night, a weekend, six weeks: ten seconds of a true 60 fps reading (whole milliseconds of
+// n / 60 s) from a late start. Every delta is the step between the two readings, 16 or 17 ms, as
+// exact as at the start; the clock's count of milliseconds is exact, also past the 32-bit wrap.
+TEST_F(FrameStep, DeltasStayExactAtAnyRunLength) {
+  struct LongRun {
+    const char* name;
+    std::uint64_t first_ms;  // the true time of the run's first frame
+  };
+  const std::uint64_t hour = 3600 * 1000;
+  const LongRun runs[] = {
+      {"start", 0},
+      {"8 h", 8 * hour},
+      {"40 h", 40 * hour},
+      {"1,000 h", 1000 * hour},
+      {"across the 32-bit wrap", (std::uint64_t(1) << 32) - 5000},
+      {"a second wrap", (std::uint64_t(2) << 32) - 99},
+  };
+  for (const LongRun& run : runs) {
+    FrameClock run_clock;
+    run_clock.reading_ms = static_cast<std::uint32_t>(run.first_ms);  // as if it had run that long
+    run_clock.elapsed_ms = run.first_ms;
+    std::uint64_t previous = run.first_ms;
+    for (int n = 1; n <= 600; ++n) {
+      const std::uint64_t now = run.first_ms + std::uint64_t(n * 1000 / 60);
+      ASSERT_TRUE(frame_step(run_clock, scene, static_cast<std::uint32_t>(now), &view, 1));
+      const std::uint32_t step = static_cast<std::uint32_t>(now - previous);
+      ASSERT_TRUE(step == 16 || step == 17);
+      ASSERT_EQ(run_clock.delta, static_cast<float>(step) * 0.001f) << run.name << ", frame " << n;
+      ASSERT_EQ(run_clock.elapsed_ms, now) << run.name << ", frame " << n;
+      previous = now;
+    }
+  }
+}
+
+TEST_F(FrameStep, AReadingBehindTheLastIsAStepForwardAcrossTheWrap) {
   step_at(0xFFFFFFF0u);  // would be -16 ms if taken as signed
-  EXPECT_GT(clock.time, 4294967.0f);
+  EXPECT_EQ(clock.elapsed_ms, 0xFFFFFFF0u);
+  step_at(0x00000010u);  // 32 ms later, the reading has wrapped
+  EXPECT_EQ(clock.delta, 0.032f);
+  EXPECT_EQ(clock.elapsed_ms, 0x100000010u);
 }
 
 // Several monitors: one step of the scene, then every view in order at that same moment.
@@ -119,7 +147,7 @@ TEST_F(FrameStep, OneStepThenEachViewInOrder) {
     for (int i = 0; i < 3; ++i) {
       const Call& draw = calls[frame * 5 + 1 + i];
       EXPECT_EQ(draw.view_x, 100 * i);
-      EXPECT_FLOAT_EQ(draw.time, frame == 0 ? 0.5f : 0.516f);
+      EXPECT_EQ(draw.elapsed_ms, frame == 0 ? 500u : 516u);
     }
   EXPECT_NEAR(calls[6].delta, 0.016f, 1e-6);  // one clock advance per frame, not one per view
 }
