@@ -174,8 +174,9 @@
         }
         if (progress) {
           const share = Math.floor(100 * to / frame) + " %";
-          progress.querySelector("[lang=en]").textContent = "Stepping to frame " + frame + ": " + share;
-          progress.querySelector("[lang=ja]").textContent = "コマ " + frame + " まで進めています: " + share;
+          const lines = progress.querySelectorAll("p");
+          lines[0].textContent = "Stepping to frame " + frame + ": " + share;
+          lines[1].textContent = "コマ " + frame + " まで進めています: " + share;
         }
         nextTask(slice);
         return;

@@ -20,7 +20,8 @@ struct WebShell {
   bool running = false;
 };
 
-// Sets the scene up for a width x height drawing buffer and prepares the WebGL2 drawing; false, with the reason in `log`, when the shaders do not build.
+// Sets the scene up for a width x height drawing buffer and prepares the WebGL2 drawing; false,
+// with the reason in `log`, when the shaders do not build.
 bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
                      std::string& log);
 

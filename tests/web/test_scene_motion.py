@@ -26,7 +26,10 @@ COUNT_DRAWS = """(() => {
   let frameBegun = false;
   const wrap = (context, name, before) => {
     const call = context[name];
-    if (call) context[name] = function () { before.apply(this, arguments); return call.apply(this, arguments); };
+    if (call) context[name] = function () {
+      before.apply(this, arguments);
+      return call.apply(this, arguments);
+    };
   };
   for (const context of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
     wrap(context, 'clear', () => { frameBegun = true; });
@@ -67,8 +70,8 @@ def draws_in(page, seconds):
 def scene_picture(page, box=None):
     """The canvas's place on the screen, as the visitor sees it."""
     left, top, width, height = box or page.evaluate(CANVAS_BOX)
-    data = page.call("Page.captureScreenshot", format="png",
-                     clip={"x": left, "y": top, "width": width, "height": height, "scale": 1})["data"]
+    clip = {"x": left, "y": top, "width": width, "height": height, "scale": 1}
+    data = page.call("Page.captureScreenshot", format="png", clip=clip)["data"]
     return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
 
@@ -214,7 +217,8 @@ def test_reduced_motion_starts_paused_on_the_still_of_its_size():
             shown.save(os.path.join(WORK, f"reduced-motion-{size}.png"))
             figures = pixels.agreement(shown, still)
             print(f"reduced motion, {size}: {pixels.describe(figures)}")
-            check(not pixels.problems(figures), f"{size}: not the still: {pixels.problems(figures)}")
+            check(not pixels.problems(figures), f"{size}: not the still: "
+                                                f"{pixels.problems(figures)}")
 
         page.evaluate("document.querySelector('.scene-motion').focus()")
         check(focused_name(page) == ("button", "Play"), f"the button is {focused_name(page)}")
