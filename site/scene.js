@@ -1,21 +1,43 @@
-// Starts the scene on the page's canvas#velmora-scene, in device pixels, and keeps it drawing.
+// Starts the scene on the page's canvas#velmora-scene, in device pixels, and keeps it drawing
+// while someone can see it.
 // Page address options:
-//   ?frame=N&fps=F  draws exactly frame N (clock N / F seconds) and stops, like the still tool
+//   ?frame=N&fps=F  draws exactly frame N (clock N / F seconds) and stops, like the still tool.
+//                   N is at most the frames of 24 hours at F, and F at most 1000 (60 when not
+//                   given); beyond that the page says so. The frames are stepped in slices, so
+//                   that the page keeps answering while it steps.
 //   ?showfps=1      shows the frame rate in a corner, like velmora -fps
 //   ?bench=S        draws for S seconds and records the frame rate (the benchmark)
+// The live scene draws only while it is in view, the page is shown and the visitor has not paused
+// it; meanwhile its clock stands still, so that it goes on from where it stood. A button
+// .scene-motion (the home page's) pauses and plays it; where the visitor asks for reduced motion,
+// that page starts paused on the still (frame 600 at 60 fps, the moment of images/scene.png).
+// The drawing buffer and the projection follow every change of the canvas's size and of the
+// device pixel ratio.
 // The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
-// Without WebGL2 the element #velmora-fallback (still picture and words) is shown in its place.
+// Without WebGL2, or once the scene is gone for good, showNoScene puts the element
+// #velmora-fallback (still picture and words) in its place.
 "use strict";
 
 (function () {
   const canvas = document.getElementById("velmora-scene");
   const root = document.documentElement;
   const options = new URLSearchParams(location.search);
+  const FRAME_HOURS_AT_MOST = 24;
+  const FPS_AT_MOST = 1000;
+  const FRAMES_PER_SLICE = 2000;  // some 16 ms of stepping; the page answers between slices
+  const STILL_FRAME = 600;        // the moment of images/scene.png: ten seconds in at 60 fps
+  const STILL_FPS = 60;
+  let stopDrawing = function () {};  // the live loop's end, once it runs
 
-  function showFallback(reason) {
+  // The page's "no scene" state: the still and the words in the scene's place and nothing drawn
+  // any more. For a browser without WebGL2 and for a scene whose context is gone for good.
+  function showNoScene(reason) {
+    stopDrawing();
     canvas.hidden = true;
     const fallback = document.getElementById("velmora-fallback");
     if (fallback) fallback.hidden = false;
+    const button = document.querySelector(".scene-motion");
+    if (button) button.hidden = true;
     root.dataset.scene = "unavailable";
     root.dataset.sceneReason = reason;
   }
@@ -44,6 +66,27 @@
     return true;
   }
 
+  // After any change of the canvas's size or of the device pixel ratio (a resize, full screen, a
+  // turned phone, a zoom) the drawing buffer and the projection take the new shape, and a frame
+  // already drawn is drawn again (a new size clears the buffer; a held scene would stay black).
+  function followSize(scene, page, drawn) {
+    const refit = function () {
+      if (canvas.hidden || !fitCanvas()) return;
+      scene._velmora_resize(page, canvas.width, canvas.height);
+      if (drawn()) scene._velmora_redraw(page);
+    };
+    window.addEventListener("resize", refit);
+    if (window.ResizeObserver) new ResizeObserver(refit).observe(canvas);
+    const watchRatio = function () {
+      const ratio = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+      ratio.addEventListener("change", function () {
+        refit();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
+  }
+
   function markFirstFrame() {
     if (root.dataset.firstFrameMs === undefined) {
       root.dataset.firstFrameMs = performance.now().toFixed(1);  // since the page was asked for
@@ -69,26 +112,161 @@
     };
   }
 
-  function run(scene) {
-    fitCanvas();
-    const still = options.has("frame");
-    const page = scene._velmora_start(canvas.width, canvas.height, still ? 1 : 0);
-    if (!page) {
-      showFallback("no-context");
+  // A message of the scene page over the scene, in both languages: `texts` maps lang to text.
+  function pageMessage(role, texts) {
+    const message = document.createElement("div");
+    message.className = "scene-message";
+    message.setAttribute("role", role);
+    Object.keys(texts).forEach(function (lang) {
+      const line = document.createElement("p");
+      line.lang = lang;
+      line.textContent = texts[lang];
+      message.appendChild(line);
+    });
+    document.body.appendChild(message);
+    return message;
+  }
+
+  function nextTask(callback) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = function () {
+      channel.port1.close();
+      callback();
+    };
+    channel.port2.postMessage(null);
+  }
+
+  // ?frame=N&fps=F: frames 1 to N stepped in slices, one slice a task, and frame N drawn; a frame
+  // past the frames of 24 hours, or a rate above FPS_AT_MOST, is refused with a message.
+  function drawFixedFrame(scene, page, whenDrawn) {
+    const fps = parseFloat(options.get("fps")) || 60;
+    const frame = Math.max(1, parseInt(options.get("frame"), 10) || 1);
+    const lastFrame = Math.floor(FRAME_HOURS_AT_MOST * 3600 * fps);
+    if (!(fps > 0 && fps <= FPS_AT_MOST)) {
+      pageMessage("alert", {
+        en: "fps=" + options.get("fps") + " is not a frame rate this page draws at: it takes " +
+            "more than 0 and at most " + FPS_AT_MOST + " frames a second.",
+        ja: "fps=" + options.get("fps") + " はこのページが描けるフレームレートではありません。" +
+            "毎秒 0 コマより多く " + FPS_AT_MOST + " コマまでです。",
+      });
+      root.dataset.scene = "refused";
       return;
     }
-    if (still) {
-      const frame = Math.max(1, parseInt(options.get("frame"), 10) || 1);
-      const fps = parseFloat(options.get("fps")) || 60;
-      scene._velmora_fixed_frames(page, frame, fps);
+    if (frame > lastFrame) {
+      pageMessage("alert", {
+        en: "Frame " + frame + " is past the last frame this page draws: frame " + lastFrame +
+            " (" + FRAME_HOURS_AT_MOST + " hours at " + fps + " frames a second).",
+        ja: "コマ " + frame + " は、このページが描ける最後のコマ " + lastFrame + "（毎秒 " + fps +
+            " コマで " + FRAME_HOURS_AT_MOST + " 時間）より後です。",
+      });
+      root.dataset.scene = "refused";
+      return;
+    }
+    let next = 1, progress = null;
+    const slice = function () {
+      const to = Math.min(frame, next + FRAMES_PER_SLICE - 1);
+      if (!scene._velmora_fixed_frames(page, next, to, fps, to === frame ? 1 : 0)) return;
+      next = to + 1;
+      root.dataset.framesStepped = String(to);
+      if (to < frame) {
+        if (!progress && to >= 50 * FRAMES_PER_SLICE) {  // a wait worth a word
+          progress = pageMessage("status", { en: "", ja: "" });
+        }
+        if (progress) {
+          const share = Math.floor(100 * to / frame) + " %";
+          const lines = progress.querySelectorAll("p");
+          lines[0].textContent = "Stepping to frame " + frame + ": " + share;
+          lines[1].textContent = "コマ " + frame + " まで進めています: " + share;
+        }
+        nextTask(slice);
+        return;
+      }
+      if (progress) progress.remove();
       markFirstFrame();
       root.dataset.frameDrawn = String(frame);
+      whenDrawn();
+    };
+    slice();
+  }
+
+  // What keeps the live scene from drawing: "out-of-view", "page-hidden", "visitor" (paused).
+  // It draws, and its clock runs, only while nothing holds it.
+  function liveMotion(scene, page, step) {
+    const holds = new Set();
+    let frameAsked = false, ended = false;
+    const ask = function () {
+      if (frameAsked || ended || holds.size) return;
+      frameAsked = true;
+      requestAnimationFrame(loop);
+    };
+    const loop = function () {
+      frameAsked = false;
+      if (ended || holds.size) return;
+      if (step()) ask();
+      else ended = true;
+    };
+    return {
+      set: function (reason, held) {
+        if (held) {
+          if (!holds.size) scene._velmora_hold_clock(page, 1);
+          holds.add(reason);
+        } else if (holds.delete(reason) && !holds.size) {
+          scene._velmora_hold_clock(page, 0);
+          ask();
+        }
+      },
+      start: ask,
+      stop: function () { ended = true; },
+    };
+  }
+
+  function holdWhileUnseen(motion) {
+    const visibility = function () { motion.set("page-hidden", document.hidden); };
+    document.addEventListener("visibilitychange", visibility);
+    visibility();
+    if (window.IntersectionObserver) {
+      new IntersectionObserver(function (entries) {
+        motion.set("out-of-view", !entries[entries.length - 1].isIntersecting);
+      }).observe(canvas);
+    }
+  }
+
+  // The pause/play button: its text (and so its accessible name) says what a press does.
+  function motionButton(button, motion, startPaused) {
+    const show = function (paused) {
+      motion.set("visitor", paused);
+      button.dataset.motion = paused ? "paused" : "playing";
+    };
+    show(startPaused);
+    button.hidden = false;
+    button.addEventListener("click", function () {
+      show(button.dataset.motion !== "paused");
+    });
+    const reduced = matchMedia("(prefers-reduced-motion: reduce)");
+    reduced.addEventListener("change", function () {
+      if (reduced.matches) show(true);
+    });
+  }
+
+  function run(scene) {
+    fitCanvas();
+    const fixed = options.has("frame");
+    const page = scene._velmora_start(canvas.width, canvas.height, fixed ? 1 : 0);
+    if (!page) {
+      showNoScene("no-context");
+      return;
+    }
+    let drawn = false;
+    followSize(scene, page, function () { return drawn; });
+    if (fixed) {
+      drawFixedFrame(scene, page, function () { drawn = true; });
       return;
     }
     const countFrame = options.has("showfps") ? frameRateReadout() : null;
     const step = function () {
       if (fitCanvas()) scene._velmora_resize(page, canvas.width, canvas.height);
       const going = scene._velmora_frame(page);
+      drawn = true;
       markFirstFrame();
       if (countFrame) countFrame();
       return going;
@@ -97,10 +275,20 @@
       benchmark(step, parseFloat(options.get("bench")) || 5);
       return;
     }
-    const loop = function () {
-      if (step()) requestAnimationFrame(loop);
-    };
-    requestAnimationFrame(loop);
+    const motion = liveMotion(scene, page, step);
+    stopDrawing = motion.stop;
+    const button = document.querySelector(".scene-motion");
+    if (button) {
+      const startPaused = matchMedia("(prefers-reduced-motion: reduce)").matches;
+      if (startPaused) {
+        scene._velmora_fixed_frames(page, 1, STILL_FRAME, STILL_FPS, 1);
+        drawn = true;
+        markFirstFrame();
+      }
+      motionButton(button, motion, startPaused);
+    }
+    holdWhileUnseen(motion);
+    motion.start();
   }
 
   // Frames presented one after another for `seconds`, the rate recorded on the page. In a browser
@@ -148,12 +336,12 @@
   if (!canvas) return;
   if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
   if (!hasWebGL2()) {
-    showFallback("no-webgl2");
+    showNoScene("no-webgl2");
     return;
   }
   if (typeof VelmoraScene !== "function") {
-    showFallback("no-module");
+    showNoScene("no-module");
     return;
   }
-  VelmoraScene().then(run, function () { showFallback("no-module"); });
+  VelmoraScene().then(run, function () { showNoScene("no-module"); });
 })();

@@ -20,8 +20,14 @@ namespace {
 struct WebPage {
   WebShell shell;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  double start_ms = 0;  // the page's clock when the scene was set up
+  double start_ms = 0;  // the page's clock when the scene's clock read 0
+  double held_since_ms = -1;  // the page's clock when the page held the scene's clock, or -1
 };
+
+// The page's clock as the scene's clock sees it: standing still while held.
+double page_clock_ms(const WebPage& page) {
+  return page.held_since_ms >= 0 ? page.held_since_ms : emscripten_get_now();
+}
 
 WebGl2Calls emscripten_calls() {
   WebGl2Calls c{};
@@ -108,18 +114,38 @@ EMSCRIPTEN_KEEPALIVE void velmora_resize(WebPage* page, int width, int height) {
   web_shell_resize(page->shell, width, height);
 }
 
+// The frame last stepped, drawn again into the current size. Returns 0 once the scene has finished.
+EMSCRIPTEN_KEEPALIVE int velmora_redraw(WebPage* page) {
+  return web_shell_redraw(page->shell) ? 1 : 0;
+}
+
+// Holds the scene's clock (`hold` not 0) or lets it run on (0): the time it was held never reaches
+// the scene, so that the motion goes on from where it stood when nobody was watching.
+EMSCRIPTEN_KEEPALIVE void velmora_hold_clock(WebPage* page, int hold) {
+  const double now = emscripten_get_now();
+  if (hold && page->held_since_ms < 0) {
+    page->held_since_ms = now;
+  } else if (!hold && page->held_since_ms >= 0) {
+    page->start_ms += now - page->held_since_ms;
+    page->held_since_ms = -1;
+  }
+}
+
 // One frame at the clock's reading now. Returns 0 once the scene has finished.
 EMSCRIPTEN_KEEPALIVE int velmora_frame(WebPage* page) {
-  const auto now_us = static_cast<std::int64_t>(std::floor(emscripten_get_now() * 1000));
+  const auto now_us = static_cast<std::int64_t>(std::floor(page_clock_ms(*page) * 1000));
   const auto start_us = static_cast<std::int64_t>(std::floor(page->start_ms * 1000));
   return web_shell_frame(page->shell, elapsed_ms_since(now_us, start_us, 1000000), true) ? 1 : 0;
 }
 
-// Frames 1 to `last` at a fixed frame rate, frame n at the clock reading n / fps seconds; only the
-// last one is drawn.
-EMSCRIPTEN_KEEPALIVE int velmora_fixed_frames(WebPage* page, int last, double fps) {
-  for (int n = 1; n <= last; ++n)
-    if (!web_shell_frame(page->shell, fixed_rate_ms(n, fps), n == last)) return 0;
+// Frames `first` to `last` at a fixed frame rate, frame n at the clock reading n / fps seconds;
+// frame `last` is drawn when `draw_last`. A long run is stepped in slices, each slice going on from
+// the one before. The live clock goes on from frame `last`'s reading.
+EMSCRIPTEN_KEEPALIVE int velmora_fixed_frames(WebPage* page, int first, int last, double fps,
+                                              int draw_last) {
+  for (int n = first; n <= last; ++n)
+    if (!web_shell_frame(page->shell, fixed_rate_ms(n, fps), draw_last && n == last)) return 0;
+  page->start_ms = page_clock_ms(*page) - fixed_rate_ms(last, fps);
   return 1;
 }
 

@@ -6,14 +6,22 @@ bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int h
                      std::string& log) {
   if (!webgl_renderer_init(shell.renderer, calls, log)) return false;
   gl_layer_make_current(&shell.gl);
-  shell.first_view = shell.view = whole_window_view(width, height);
+  shell.view = whole_window_view(width, height);
   shell.running = scene_init(shell.scene);
   gl_layer::take_frame(shell.gl);  // set-up draws nothing
   return shell.running;
 }
 
 void web_shell_resize(WebShell& shell, int width, int height) {
-  shell.view = resized_view(shell.first_view, width, height);
+  shell.view = whole_window_view(width, height);
+}
+
+bool web_shell_redraw(WebShell& shell) {
+  if (!shell.running) return false;
+  gl_layer_make_current(&shell.gl);
+  scene_draw(shell.scene, shell.view, true);
+  webgl_draw_frame(shell.renderer, shell.gl, gl_layer::take_frame(shell.gl));
+  return true;
 }
 
 bool web_shell_frame(WebShell& shell, std::uint32_t clock_ms, bool present) {

@@ -16,18 +16,22 @@ struct WebShell {
   WebGlRenderer renderer;
   SceneState scene;
   FrameClock clock;
-  SceneView first_view;  // the size the scene started with: the projection keeps its shape
   SceneView view;
   bool running = false;
 };
 
-// Sets the scene up for a width x height drawing buffer (its projection keeps this shape) and
-// prepares the WebGL2 drawing; false, with the reason in `log`, when the shaders do not build.
+// Sets the scene up for a width x height drawing buffer and prepares the WebGL2 drawing; false,
+// with the reason in `log`, when the shaders do not build.
 bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
                      std::string& log);
 
-// The drawing buffer is now width x height: the viewport follows, the projection stays.
+// The drawing buffer is now width x height: the viewport and the projection take its shape (a
+// page's canvas changes shape with the window, full screen, a turned phone or a zoom).
 void web_shell_resize(WebShell& shell, int width, int height);
+
+// Draws the step the scene stands at once more, into the current view: a picture that is not
+// moving, after its drawing buffer has been resized (and so cleared). False once it has finished.
+bool web_shell_redraw(WebShell& shell);
 
 // One frame at the clock reading `clock_ms`; drawn only when `present` (the frames before a
 // fixed frame are stepped but not drawn). False once the scene has finished.

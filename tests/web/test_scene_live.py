@@ -1,7 +1,8 @@
 """scene.html live in headless Chromium: it draws in device pixels and moves, follows a resize,
 goes full screen on a key with the cursor hidden and leaves on Escape, shows a frame-rate readout
-when asked, with no console errors; and in a browser without WebGL2 it shows the still picture and
-says why."""
+when asked, with no console errors; in a browser without WebGL2 both pages show the still picture
+in the scene's place and say why; a frame link past its bound is refused with a message, and a long
+one is stepped while the page keeps answering."""
 
 import base64
 import io
@@ -9,7 +10,7 @@ import time
 
 from PIL import Image, ImageChops
 
-from browser import SITE, check, chromium, run_tests, static_server
+from browser import SITE, check, chromium, fetch, run_tests, static_server
 
 SCENE = "document.documentElement.dataset.scene"
 
@@ -66,22 +67,91 @@ def test_moves_follows_the_window_and_goes_full_screen():
         check(not page.errors, f"console errors: {page.errors}")
 
 
-def test_without_webgl2_the_page_shows_the_still_and_says_so():
+def still_shown_at(page, base, left, top):
+    """The share of the still picture's lit pixels that the screen shows from (left, top) on,
+    each within 8 levels (the still is mostly black: a black screen matches its dark pixels)."""
+    with Image.open(io.BytesIO(fetch(base + "images/scene.png")[1])) as picture:
+        still = picture.convert("RGB")
+    width, height = still.size
+    shown = screenshot(page).crop((left, top, left + width, top + height))
+    lit = still.convert("L").point(lambda v: 255 if v > 24 else 0)
+    differs = ImageChops.difference(shown, still).convert("L").point(lambda v: 255 if v > 8 else 0)
+    lit_pixels = lit.histogram()[255]
+    return 1 - ImageChops.multiply(lit, differs).histogram()[255] / lit_pixels
+
+
+# Without WebGL2 each page shows the still, pixel for pixel at 1024x768, and says why; the still
+# covers a point of the scene's place: the middle of the window on the scene page, 200 px below
+# the top of the scene's section on the home page.
+NO_WEBGL2_CASES = [
+    ("scene.html", "[innerWidth / 2, innerHeight / 2]"),
+    ("index.html", "[innerWidth / 2, document.querySelector('.live').getBoundingClientRect().top"
+                   " + 200]"),
+]
+
+
+def test_without_webgl2_each_page_shows_the_still_in_the_scenes_place_and_says_so():
     with static_server(SITE) as base, chromium(["--disable-3d-apis"]) as page:
-        page.open(f"{base}scene.html", 800, 600)
-        page.wait_for(f"{SCENE} === 'unavailable'", 30, "the page giving up on WebGL2")
-        reason = page.evaluate("document.documentElement.dataset.sceneReason")
-        check(reason == "no-webgl2", f"the page gave up for {reason!r}")
-        shown = page.evaluate("""(() => {
-          const f = document.getElementById('velmora-fallback');
-          const img = f.querySelector('img');
-          return [f.hidden, document.getElementById('velmora-scene').hidden,
-                  img.complete && img.naturalWidth > 0, f.innerText];
-        })()""")
-        fallback_hidden, canvas_hidden, picture_loaded, text = shown
-        check(not fallback_hidden and canvas_hidden, "the still is not shown in the canvas's place")
-        check(picture_loaded, "the still picture did not load")
-        check("cannot draw Velmora live" in text and "WebGL2" in text, f"the words: {text!r}")
+        for name, scene_point in NO_WEBGL2_CASES:
+            page.open(f"{base}{name}", 1024, 768)
+            page.wait_for(f"{SCENE} === 'unavailable'", 30, f"{name} giving up on WebGL2")
+            reason = page.evaluate("document.documentElement.dataset.sceneReason")
+            check(reason == "no-webgl2", f"{name} gave up for {reason!r}")
+            left, top = page.wait_for("""(() => { const i = document.querySelector(
+                '#velmora-fallback img'); const r = i.getBoundingClientRect();
+                return i.complete && i.naturalWidth > 0 && [r.left, r.top]; })()""", 10,
+                                      f"{name}: the still loaded")
+            x, y = page.evaluate(scene_point)
+            shown = still_shown_at(page, base, round(left), round(top))
+            print(f"{name}: the still at ({left:.0f}, {top:.0f}), {shown:.2%} of its lit pixels "
+                  f"on the screen; the scene's point ({x:.0f}, {y:.0f})")
+            check(shown > 0.99, f"{name}: only {shown:.1%} of the still's lit pixels are on the "
+                                f"screen at ({left:.0f}, {top:.0f})")
+            check(left <= x < left + 640 and top <= y < top + 480,
+                  f"{name}: the still at ({left:.0f}, {top:.0f}) is not at ({x:.0f}, {y:.0f})")
+            text = page.evaluate("document.getElementById('velmora-fallback').innerText")
+            check("cannot draw Velmora live" in text and "WebGL2" in text, f"the words: {text!r}")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+# A frame link past the frames of 24 hours (or at a rate past 1000 fps) is refused at once with
+# a message in the middle of the page, before a single frame is stepped.
+REFUSED_FRAME_LINKS = [
+    ("frame=20000000", "Frame 20000000 is past the last frame this page draws: frame 5184000"),
+    ("frame=86401&fps=1", "Frame 86401 is past the last frame this page draws: frame 86400"),
+    ("frame=10&fps=5000", "fps=5000 is not a frame rate this page draws at"),
+]
+
+
+def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
+    with static_server(SITE) as base, chromium() as page:
+        for query, words in REFUSED_FRAME_LINKS:
+            page.open(f"{base}scene.html?{query}", 800, 600)
+            page.wait_for(f"{SCENE} === 'refused'", 10, f"{query}: the page refusing the frame")
+            shown = page.evaluate("""(() => {
+              const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2 - 30);
+              const m = e && e.closest('.scene-message');
+              return [m ? m.innerText : '', document.documentElement.dataset.framesStepped];
+            })()""")
+            check(words in shown[0], f"{query}: the middle of the page says {shown[0]!r}")
+            check(shown[1] is None, f"{query}: {shown[1]} frames were stepped")
+
+        # 300000 frames: while they are stepped the page answers scripts, again and again.
+        page.open(f"{base}scene.html?frame=300000&fps=60", 800, 600)
+        seen = set()
+        while True:
+            stepped, drawn = page.evaluate("[document.documentElement.dataset.framesStepped,"
+                                           " document.documentElement.dataset.frameDrawn]")
+            if drawn:
+                break
+            if stepped:
+                seen.add(int(stepped))
+            time.sleep(0.05)
+        print(f"frame=300000: the page answered at {len(seen)} points while stepping")
+        check(drawn == "300000", f"frame {drawn} drawn")
+        check(len(seen) >= 3 and max(seen) < 300000,
+              f"the page answered only at {sorted(seen)} frames stepped")
+        check(screenshot(page).getbbox() is not None, "frame 300000 is black")
         check(not page.errors, f"console errors: {page.errors}")
 
 

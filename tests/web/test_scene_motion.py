@@ -1,0 +1,235 @@
+"""The home page's live scene in headless Chromium, counted by its WebGL draw calls (wrapped by a
+script that runs before the page's own) and seen in screenshots: it draws nothing while scrolled
+out of view or while its window is minimized, and comes back where it stood, not where the time
+away would have taken it; its pause/play button is reached and pressed with the keyboard, in both
+languages, with its accessible name saying what a press does; with reduced motion asked for it
+starts paused on the still (frame 600 at 60 fps of velmora_still, at the canvas's size), which
+keeps its shape when the window changes."""
+
+import base64
+import io
+import os
+import subprocess
+import time
+
+from PIL import Image, ImageChops
+
+import pixels
+from browser import SITE, VELMORA_STILL, WORK, check, chromium, run_tests, static_server
+
+# Counts the draw calls, and keeps for each frame (from one clear to the next) the 4x4 matrices in
+# force at its first draw, with the time: what the picture is turned and moved by.
+COUNT_DRAWS = """(() => {
+  window.velmoraDraws = 0;
+  window.velmoraFrames = [];
+  const matrices = new Map();
+  let frameBegun = false;
+  const wrap = (context, name, before) => {
+    const call = context[name];
+    if (call) context[name] = function () {
+      before.apply(this, arguments);
+      return call.apply(this, arguments);
+    };
+  };
+  for (const context of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    wrap(context, 'clear', () => { frameBegun = true; });
+    wrap(context, 'uniformMatrix4fv', (location, transpose, data, offset) => {
+      matrices.set(location, Array.from(data.subarray(offset || 0, (offset || 0) + 16)));
+    });
+    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced',
+                        'drawElementsInstanced', 'drawRangeElements'])
+      wrap(context, name, () => {
+        window.velmoraDraws += 1;
+        if (!frameBegun) return;
+        frameBegun = false;
+        window.velmoraFrames.push([performance.now(), [...matrices.values()].flat()]);
+        if (window.velmoraFrames.length > 1000) window.velmoraFrames.shift();
+      });
+  }
+})();"""
+
+CANVAS_BOX = """(() => { const r = document.getElementById('velmora-scene').getBoundingClientRect();
+                      return [r.left, r.top, r.width, r.height]; })()"""
+
+
+def count_draws(page):
+    page.call("Page.addScriptToEvaluateOnNewDocument", source=COUNT_DRAWS)
+
+
+def open_home(page, base, width, height, query=""):
+    page.open(f"{base}index.html{query}", width, height)
+    page.wait_for("document.documentElement.dataset.scene === 'running'", 60, "the live scene")
+
+
+def draws_in(page, seconds):
+    before = page.evaluate("window.velmoraDraws")
+    time.sleep(seconds)
+    return page.evaluate("window.velmoraDraws") - before
+
+
+def scene_picture(page, box=None):
+    """The canvas's place on the screen, as the visitor sees it."""
+    left, top, width, height = box or page.evaluate(CANVAS_BOX)
+    clip = {"x": left, "y": top, "width": width, "height": height, "scale": 1}
+    data = page.call("Page.captureScreenshot", format="png", clip=clip)["data"]
+    return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+
+def changed_pixels(a, b):
+    return sum(ImageChops.difference(a, b).convert("L").histogram()[9:])
+
+
+def scroll_away(page):
+    page.evaluate("window.scrollTo(0, document.body.scrollHeight)")
+    check(page.evaluate(f"{CANVAS_BOX}[1] + {CANVAS_BOX}[3] < 0"), "the scene is still in view")
+
+
+def scroll_back(page):
+    page.evaluate("window.scrollTo(0, 0)")
+
+
+def minimize(page):
+    page.call("Emulation.setFocusEmulationEnabled", enabled=False)  # else the page stays shown
+    window = page.call("Browser.getWindowForTarget")["windowId"]
+    page.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "minimized"})
+    page.wait_for("document.visibilityState === 'hidden'", 10, "the page hidden")
+
+
+def restore(page):
+    window = page.call("Browser.getWindowForTarget")["windowId"]
+    page.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "normal"})
+    page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+    page.wait_for("document.visibilityState === 'visible'", 10, "the page shown again")
+
+
+def moved(frame, other):
+    """How far the picture moved from one frame to another: the largest change of any entry of
+    the matrices in force at their first draws."""
+    check(len(frame[1]) == len(other[1]) > 0, "frames with different matrices")
+    return max(abs(a - b) for a, b in zip(frame[1], other[1]))
+
+
+def test_draws_only_while_seen_and_goes_on_from_where_it_stood():
+    with static_server(SITE) as base, chromium() as page:
+        count_draws(page)
+        open_home(page, base, 1024, 768)
+        for how, leave, come_back in (("scrolled away", scroll_away, scroll_back),
+                                      ("minimized", minimize, restore)):
+            in_view = draws_in(page, 2)
+            page.evaluate("window.velmoraFrames.length = 0")
+            time.sleep(1)
+            leave(page)
+            time.sleep(0.3)  # the browser tells the page on its next frame
+            away = draws_in(page, 2)
+            come_back(page)
+            back = draws_in(page, 2)
+            print(f"{how}: draw calls in 2 s: {in_view} in view, {away} away, {back} back")
+            check(in_view > 0 and back > 0, f"{how}: {in_view} draws in view, {back} back")
+            check(away == 0, f"{how}: {away} draw calls while nobody could see the scene")
+
+            # The frames either side of the time away are the two furthest apart in time. The
+            # picture moved from one to the next far less than in a second of motion after.
+            frames = page.evaluate("window.velmoraFrames")
+            first_back = max(range(1, len(frames)), key=lambda i: frames[i][0] - frames[i - 1][0])
+            gap = frames[first_back][0] - frames[first_back - 1][0]
+            on_return = moved(frames[first_back - 1], frames[first_back])
+            a_second_on = next((f for f in frames[first_back:]
+                                if f[0] >= frames[first_back][0] + 1000), None)
+            check(gap > 2000 and a_second_on, f"{how}: frames at {[round(f[0]) for f in frames]}")
+            in_a_second = moved(frames[first_back], a_second_on)
+            print(f"{how}: across {gap:.0f} ms away the picture moved {on_return:.5f}, in the "
+                  f"second after {in_a_second:.5f}")
+            check(in_a_second > 0, f"{how}: the scene does not move")
+            check(on_return * 2 < in_a_second,
+                  f"{how}: the scene jumped on return: it moved {on_return:.5f} across the time "
+                  f"away, {in_a_second:.5f} in the second after")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+def focused_name(page):
+    """The focused element's accessible name, as a screen reader is given it."""
+    target = page.call("Runtime.evaluate", expression="document.activeElement")["result"]
+    nodes = page.call("Accessibility.getPartialAXTree", objectId=target["objectId"],
+                      fetchRelatives=False)["nodes"]
+    return nodes[0]["role"]["value"], nodes[0]["name"]["value"]
+
+
+def test_the_pause_button_by_keyboard_in_both_languages():
+    with static_server(SITE) as base, chromium() as page:
+        count_draws(page)
+        for lang, pause, play in (("en", "Pause", "Play"), ("ja", "一時停止", "再生")):
+            open_home(page, base, 1024, 768, f"?lang={lang}")
+            for _ in range(30):
+                if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
+                    break
+                page.key("Tab", "Tab", 9)
+            check(focused_name(page) == ("button", pause),
+                  f"{lang}: the button reached with Tab is {focused_name(page)}")
+            check(draws_in(page, 1) > 0, f"{lang}: the scene is not drawing")
+
+            page.key("Enter", "Enter", 13, "\r")
+            check(focused_name(page) == ("button", play), f"{lang}: paused, {focused_name(page)}")
+            time.sleep(0.2)
+            paused = scene_picture(page)
+            draws = draws_in(page, 1.5)
+            check(draws == 0, f"{lang}: {draws} draw calls while paused")
+            check(changed_pixels(paused, scene_picture(page)) == 0, f"{lang}: moved while paused")
+
+            page.key(" ", "Space", 32, " ")
+            check(focused_name(page) == ("button", pause), f"{lang}: playing, {focused_name(page)}")
+            check(draws_in(page, 1) > 0, f"{lang}: no draws after play")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+def still_of(width, height):
+    path = os.path.join(WORK, f"still-600-{width}x{height}.png")
+    subprocess.run([VELMORA_STILL, "--frame", "600", "--fps", "60", "--size", f"{width}x{height}",
+                    "--out", path], check=True, timeout=300)
+    return pixels.open_rgb(path)
+
+
+def shown_above_the_buttons(page):
+    """The scene's place on the screen and the still of its size, both cut above the buttons that
+    lie over its bottom."""
+    left, top, width, height = page.evaluate(CANVAS_BOX)
+    buttons_top = page.evaluate("""Math.min(...Array.from(
+        document.querySelectorAll('.live .scene-motion, .live .full-window'),
+        e => e.getBoundingClientRect().top))""")
+    rows = int(buttons_top - top) - 1
+    shown = scene_picture(page, (left, top, width, height)).crop((0, 0, int(width), rows))
+    still = still_of(int(width), int(height)).crop((0, 0, int(width), rows))
+    return shown, still
+
+
+def test_reduced_motion_starts_paused_on_the_still_of_its_size():
+    with static_server(SITE) as base, chromium() as page:
+        page.call("Emulation.setEmulatedMedia",
+                  features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        count_draws(page)
+        # 58 % of 800 rows is a whole number: the canvas is shown pixel for pixel.
+        open_home(page, base, 1000, 800)
+        for size in ("1000x800", "700x800"):
+            if size == "700x800":  # a narrower window: the still takes its new shape
+                page.call("Emulation.setDeviceMetricsOverride", width=700, height=800,
+                          deviceScaleFactor=1, mobile=False)
+                page.wait_for("document.getElementById('velmora-scene').width === 700", 10,
+                              "the canvas after the resize")
+            time.sleep(0.3)
+            draws = draws_in(page, 1.5)
+            check(draws == 0, f"{size}: {draws} draw calls with reduced motion asked for")
+            shown, still = shown_above_the_buttons(page)
+            shown.save(os.path.join(WORK, f"reduced-motion-{size}.png"))
+            figures = pixels.agreement(shown, still)
+            print(f"reduced motion, {size}: {pixels.describe(figures)}")
+            check(not pixels.problems(figures), f"{size}: not the still: "
+                                                f"{pixels.problems(figures)}")
+
+        page.evaluate("document.querySelector('.scene-motion').focus()")
+        check(focused_name(page) == ("button", "Play"), f"the button is {focused_name(page)}")
+        page.key("Enter", "Enter", 13, "\r")
+        check(draws_in(page, 1) > 0, "no draws after Play")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+if __name__ == "__main__":
+    run_tests(globals())
