@@ -7,6 +7,8 @@
 #
 #   bash scripts/install-deps.sh          # everything: both builds, the tests, the release
 #   bash scripts/install-deps.sh --linux  # only what building velmora on Linux needs
+#   bash scripts/install-deps.sh --linux-run  # that, and a private display to show it on
+#                                             # (bash scripts/run.sh --linux)
 set -euo pipefail
 
 # lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
@@ -61,6 +63,8 @@ linux_packages=(cmake make g++ libgl-dev libglx-dev libglu1-mesa-dev libosmesa6-
 
 if [ "${1:-}" = "--linux" ]; then
   packages=("${linux_packages[@]}")
+elif [ "${1:-}" = "--linux-run" ]; then
+  packages=("${linux_packages[@]}" xvfb xauth x11-utils imagemagick)
 else
 packages=(
   # build
@@ -110,7 +114,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-[ "${1:-}" = "--linux" ] && exit 0
+case "${1:-}" in --linux | --linux-run) exit 0 ;; esac
 
 # The end-to-end tests run under a Japanese locale (code page 932 inside Wine), and some also under a
 # Western one (code page 1252); a German one shows that a language without texts of its own falls
