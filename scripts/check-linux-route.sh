@@ -163,7 +163,8 @@ for command in "${commands[@]}"; do
           echo "   gone: everything the install made; kept: everything that was there before"
           ;;
         *)
-          tail -3 "$root/tmp/step.log" | sed 's/^/   | /'
+          { grep -m1 '^Installing from Debian' "$root/tmp/step.log" || true; tail -3 "$root/tmp/step.log"; } |
+            sed 's/^/   | /'
           ;;
       esac
       done_step
