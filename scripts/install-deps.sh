@@ -13,7 +13,8 @@ set -euo pipefail
 
 # lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
 # its locks; nothing when none does. Only looks: taking the lock, even for a moment, could make
-# another package manager fail.
+# another package manager fail. Matched by inode alone: on a container's layered file system the
+# device a lock is listed under need not be the one stat gives.
 lock_holder() {
   local inode line fields
   [ -e "$1" ] || return 0
