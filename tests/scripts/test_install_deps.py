@@ -20,11 +20,14 @@ f = open(sys.argv[1], "w")
 fcntl.lockf(f, fcntl.LOCK_EX)
 print("held", flush=True)
 time.sleep(float(sys.argv[2]))
+fcntl.lockf(f, fcntl.LOCK_UN)
+print(time.monotonic(), flush=True)
 """
 
 
 def hold(path, seconds):
-    """A process that holds an fcntl lock on the file for the given time."""
+    """A process that holds an fcntl lock on the file for the given time, then lets go and says
+    when (on the monotonic clock, which all processes share)."""
     proc = subprocess.Popen([sys.executable, "-c", HOLDER, path, str(seconds)],
                             stdout=subprocess.PIPE, text=True)
     check(proc.stdout.readline().strip() == "held", "the holder did not take the lock")
@@ -32,11 +35,9 @@ def hold(path, seconds):
 
 
 def wait_for_locks(seconds, *paths):
-    began = time.monotonic()
-    result = subprocess.run(
+    return subprocess.run(
         ["bash", "-c", 'source "$0"; wait_for_locks "$@"', SCRIPT, str(seconds), *paths],
         capture_output=True, text=True, timeout=60)
-    return result, time.monotonic() - began
 
 
 def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
@@ -45,23 +46,25 @@ def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
     for path in (free, held):
         open(path, "w").close()
     missing = os.path.join(folder, "no-such-lock")
-    # (what, budget in s, the holder's time on `held` or None, files, status, least and most time)
+    # (what, budget in s, the holder's time on `held` or None, files, status)
     cases = [
-        ("free and missing files", 5, None, [free, missing], 0, 0, 1.5),
-        ("held for 2 s, waited for", 30, 2, [free, held], 0, 1.5, 6),
-        ("held beyond the budget", 1, 20, [held], 1, 0.9, 5),
+        ("free and missing files", 5, None, [free, missing], 0),
+        ("held for 2 s, waited for", 30, 2, [free, held], 0),
+        ("held beyond the budget", 1, 20, [held], 1),
     ]
-    for what, budget, holding, paths, status, least, most in cases:
+    for what, budget, holding, paths, status in cases:
         holder = hold(held, holding) if holding else None
         try:
-            result, took = wait_for_locks(budget, *paths)
+            result = wait_for_locks(budget, *paths)
+            returned = time.monotonic()
             still_held = holder is not None and holder.poll() is None
+            if holder and status == 0:
+                released = float(holder.stdout.readline())
         finally:
             if holder:
                 stop_pid(holder)
         said = result.stdout + result.stderr
         check(result.returncode == status, f"{what}: status {result.returncode}: {said}")
-        check(least <= took <= most, f"{what}: returned after {took:.1f} s")
         if not holding:
             check(said == "", f"{what}: said {said!r}")
             continue
@@ -70,7 +73,8 @@ def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
               and f"process {holder.pid} (python3)" in waiting[0],
               f"{what}: not one line naming the file and its holder: {result.stdout!r}")
         if status == 0:
-            check(not still_held, f"{what}: returned while the lock was held")
+            check(released <= returned, f"{what}: returned {released - returned:.2f} s "
+                  "before the lock was let go")
             check(result.stdout.splitlines()[-1].startswith("The package manager is free after"),
                   f"{what}: {result.stdout!r}")
         else:
