@@ -4,7 +4,8 @@
 # tree into it, and runs the README's commands there one by one, as written, as root: the
 # dependencies, the build, the install, the program (here on a private Xvfb display, which must show
 # the scene) and the uninstall, which must leave the root as the install found it. Stops at the
-# first step that fails. Not part of the test command: it downloads some 200 MB and takes minutes.
+# first step that fails. Not part of the test command: it downloads a minimal Debian and the
+# build's packages, and takes a minute or more.
 #
 #   bash scripts/check-linux-route.sh           # as root; the root is removed at the end
 #   bash scripts/check-linux-route.sh --keep    # keeps the root (its path is printed)
@@ -174,4 +175,6 @@ done
 
 [ -n "$before_install" ] || fail "the README's steps have no cmake --install"
 echo
-echo "The README's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s)."
+echo "The README's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
+  "the root at the end: $(in_root dpkg-query -W -f='.\n' | wc -l) packages," \
+  "$(du -sm --one-file-system "$root" | cut -f1) MB)."
