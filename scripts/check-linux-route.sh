@@ -154,15 +154,6 @@ for command in "${commands[@]}"; do
           installed=$(comm -13 <(echo "$before_install") <(tree_of))
           echo "   installed: $(echo "$installed" | tr '\n' ' ')"
           ;;
-        *uninstall*)
-          # What the install made must be gone, and all that was there before it must still be.
-          after=$(tree_of)
-          left=$(comm -12 <(echo "$installed") <(echo "$after"))
-          taken=$(comm -23 <(echo "$before_install") <(echo "$after"))
-          [ -z "$left" ] || fail "the uninstall left what the install made: $(echo $left)"
-          [ -z "$taken" ] || fail "the uninstall took what was there before: $(echo $taken)"
-          echo "   gone: everything the install made; kept: everything that was there before"
-          ;;
         *)
           { grep -m1 '^Installing from Debian' "$root/tmp/step.log" || true; tail -3 "$root/tmp/step.log"; } |
             sed 's/^/   | /'
@@ -173,7 +164,15 @@ for command in "${commands[@]}"; do
   esac
 done
 
+# The last step uninstalls: what the install made must be gone, and all that was there before it
+# must still be.
 [ -n "$before_install" ] || fail "the README's steps have no cmake --install"
+after=$(tree_of)
+left=$(comm -12 <(echo "$installed") <(echo "$after"))
+taken=$(comm -23 <(echo "$before_install") <(echo "$after"))
+[ -z "$left" ] || fail "after the last step, what the install made is still there: $(echo $left)"
+[ -z "$taken" ] || fail "after the last step, some of what was there before the install is gone: $(echo $taken)"
+echo "   after it: everything the install made is gone, everything that was there before is kept"
 echo
 echo "The README's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
   "the root at the end: $(in_root dpkg-query -W -f='.\n' | wc -l) packages," \
