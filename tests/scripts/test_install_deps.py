@@ -2,7 +2,7 @@
 first automatic upgrade) and says so, instead of failing at once; it gives up with a message when
 the lock stays held too long. The script's waiting function runs against lock files of the test's
 own, held the way apt and dpkg hold theirs (fcntl locks), so nothing is installed and the machine's
-own package state is never touched."""
+own package state is never touched. The holder lets go only when the test tells it to."""
 
 import os
 import subprocess
@@ -15,29 +15,34 @@ from testkit import check, run_tests, stop_pid
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                       "scripts", "install-deps.sh")
 HOLDER = """
-import fcntl, sys, time
+import fcntl, sys
 f = open(sys.argv[1], "w")
 fcntl.lockf(f, fcntl.LOCK_EX)
 print("held", flush=True)
-time.sleep(float(sys.argv[2]))
+sys.stdin.readline()
 fcntl.lockf(f, fcntl.LOCK_UN)
-print(time.monotonic(), flush=True)
+print("let go", flush=True)
 """
 
 
-def hold(path, seconds):
-    """A process that holds an fcntl lock on the file for the given time, then lets go and says
-    when (on the monotonic clock, which all processes share)."""
-    proc = subprocess.Popen([sys.executable, "-c", HOLDER, path, str(seconds)],
+def hold(path):
+    """A process that holds an fcntl lock on the file until let_go."""
+    proc = subprocess.Popen([sys.executable, "-c", HOLDER, path], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, text=True)
     check(proc.stdout.readline().strip() == "held", "the holder did not take the lock")
     return proc
 
 
-def wait_for_locks(seconds, *paths):
-    return subprocess.run(
+def let_go(holder):
+    holder.stdin.write("\n")
+    holder.stdin.flush()
+    check(holder.stdout.readline().strip() == "let go", "the holder did not let go")
+
+
+def start_waiting(seconds, *paths):
+    return subprocess.Popen(
         ["bash", "-c", 'source "$0"; wait_for_locks "$@"', SCRIPT, str(seconds), *paths],
-        capture_output=True, text=True, timeout=60)
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
@@ -46,41 +51,41 @@ def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
     for path in (free, held):
         open(path, "w").close()
     missing = os.path.join(folder, "no-such-lock")
-    # (what, budget in s, the holder's time on `held` or None, files, status)
+    # (what, budget in s, whether `held` is held, files, status)
     cases = [
-        ("free and missing files", 5, None, [free, missing], 0),
-        ("held for 2 s, waited for", 30, 2, [free, held], 0),
-        ("held beyond the budget", 1, 20, [held], 1),
+        ("free and missing files", 5, False, [free, missing], 0),
+        ("held, then let go", 60, True, [free, held], 0),
+        ("held beyond the budget", 1, True, [held], 1),
     ]
     for what, budget, holding, paths, status in cases:
-        holder = hold(held, holding) if holding else None
+        holder = hold(held) if holding else None
         try:
-            result = wait_for_locks(budget, *paths)
-            returned = time.monotonic()
-            still_held = holder is not None and holder.poll() is None
-            if holder and status == 0:
-                released = float(holder.stdout.readline())
+            waiting = start_waiting(budget, *paths)
+            first = ""
+            if holding:
+                first = waiting.stdout.readline()
+                check(first.startswith("Waiting for") and held in first
+                      and f"process {holder.pid} (python3)" in first,
+                      f"{what}: not a line naming the file and its holder: {first!r}")
+            if holding and status == 0:
+                time.sleep(2)  # two of its looks at the lock
+                check(waiting.poll() is None, f"{what}: it returned while the lock was held")
+                let_go(holder)
+            out, err = waiting.communicate(timeout=60)
+            if holding and status == 1:
+                check(holder.poll() is None, f"{what}: the holder ended before the wait gave up")
         finally:
             if holder:
                 stop_pid(holder)
-        said = result.stdout + result.stderr
-        check(result.returncode == status, f"{what}: status {result.returncode}: {said}")
+        said = first + out + err
+        check(waiting.returncode == status, f"{what}: status {waiting.returncode}: {said}")
         if not holding:
             check(said == "", f"{what}: said {said!r}")
-            continue
-        waiting = [l for l in result.stdout.splitlines() if l.startswith("Waiting for")]
-        check(len(waiting) == 1 and held in waiting[0]
-              and f"process {holder.pid} (python3)" in waiting[0],
-              f"{what}: not one line naming the file and its holder: {result.stdout!r}")
-        if status == 0:
-            check(released <= returned, f"{what}: returned {released - returned:.2f} s "
-                  "before the lock was let go")
-            check(result.stdout.splitlines()[-1].startswith("The package manager is free after"),
-                  f"{what}: {result.stdout!r}")
+        elif status == 0:
+            check(out.startswith("The package manager is free after") and not err,
+                  f"{what}: {said!r}")
         else:
-            check(still_held, f"{what}: the holder ended before the wait gave up")
-            check(held in result.stderr and "still held" in result.stderr,
-                  f"{what}: no message on giving up: {result.stderr!r}")
+            check(held in err and "still held" in err, f"{what}: no message on giving up: {err!r}")
 
 
 if __name__ == "__main__":
