@@ -96,3 +96,19 @@ function(velmora_add_present_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# Where a Linux install puts velmora's files (the X screensaver framework's folders), and what
+# undoes it: each install first notes the folders below the prefix that it is about to make, and
+# `cmake -P <build>/uninstall.cmake` removes the installed files and then those folders, when empty.
+if(NOT WIN32)
+  include(GNUInstallDirs)
+  set(VELMORA_PROGRAM_DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver")
+  set(VELMORA_DESCRIPTION_DESTINATION "${CMAKE_INSTALL_DATADIR}/xscreensaver/config")
+  set(VELMORA_MANUAL_DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+  set(VELMORA_INSTALL_FOLDERS "${CMAKE_BINARY_DIR}/install_folders.txt")
+  install(CODE "set(VELMORA_INSTALL_FOLDERS \"${VELMORA_INSTALL_FOLDERS}\")
+set(VELMORA_INSTALL_DESTINATIONS \"${VELMORA_PROGRAM_DESTINATION};${VELMORA_DESCRIPTION_DESTINATION};${VELMORA_MANUAL_DESTINATION}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/linux/install_folders.cmake\")")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/linux/uninstall.cmake.in
+    ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)
+endif()

@@ -1,18 +1,71 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages only, whatever the build, the run and the tests need and this
 # machine lacks. Idempotent and quick when everything is present: it asks dpkg first and calls
-# apt-get only for the missing packages.
+# apt-get only for the missing packages. A package manager already at work (a fresh machine often
+# runs its first automatic upgrade at boot) is waited for, up to VELMORA_APT_WAIT seconds (default
+# 1800), with a line that says which process it waits for.
 #
 #   bash scripts/install-deps.sh          # everything: both builds, the tests, the release
 #   bash scripts/install-deps.sh --linux  # only what building velmora on Linux needs
+#   bash scripts/install-deps.sh --linux-run  # that, and a private display to show it on
+#                                             # (bash scripts/run.sh --linux)
 set -euo pipefail
 
-# velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers.
+# lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
+# its locks; nothing when none does. Only looks: taking the lock, even for a moment, could make
+# another package manager fail. Matched by inode alone: on a container's layered file system the
+# device a lock is listed under need not be the one stat gives.
+lock_holder() {
+  local inode line fields
+  [ -e "$1" ] || return 0
+  inode=$(stat -L -c %i "$1")
+  while read -r line; do
+    [ "${line#*->}" = "$line" ] || continue  # "N: -> POSIX ..." is a process waiting for it
+    read -r -a fields <<<"$line"
+    [ "${fields[5]##*:}" = "$inode" ] || continue
+    echo "${fields[4]} ($(cat "/proc/${fields[4]}/comm" 2>/dev/null || echo unknown))"
+    return 0
+  done </proc/locks
+}
+
+# wait_for_locks <seconds> <file>...: returns when no process holds a lock on any of the files,
+# saying once what it waits for; fails with a message when one is still held after <seconds>.
+wait_for_locks() {
+  local seconds=$1 waited=0 file holder said=""
+  shift
+  for file in "$@"; do
+    while holder=$(lock_holder "$file") && [ -n "$holder" ]; do
+      if ((waited >= seconds)); then
+        echo "install-deps.sh: $file is still held by process $holder after $waited s;" \
+          "run this again when the package manager has finished" >&2
+        return 1
+      fi
+      if [ -z "$said" ]; then
+        echo "Waiting for the package manager: $file is held by process $holder" \
+          "(at most $seconds s)"
+        said=yes
+      fi
+      sleep 1
+      waited=$((waited + 1))
+    done
+  done
+  [ -z "$said" ] || echo "The package manager is free after $waited s"
+}
+
+# Sourced (by the tests), only the functions above.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
+
+apt_wait=${VELMORA_APT_WAIT:-1800}
+
+# velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers (Xinerama and RandR
+# for the heads of the root window), and Mesa's drivers to run it.
 linux_packages=(cmake make g++ libgl-dev libglx-dev libglu1-mesa-dev libosmesa6-dev
-  libx11-dev libgl1-mesa-dri)
+  libx11-dev libxinerama-dev libxrandr-dev libgl1-mesa-dri)
 
 if [ "${1:-}" = "--linux" ]; then
   packages=("${linux_packages[@]}")
+elif [ "${1:-}" = "--linux-run" ]; then
+  packages=("${linux_packages[@]}" xvfb xauth x11-utils imagemagick)
 else
 packages=(
   # build
@@ -23,7 +76,7 @@ packages=(
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
   libx11-dev libxfixes-dev
   # the native X11 program (GLX, Xinerama heads) and its tests under the real screensaver framework
-  libgl-dev libglx-dev libxinerama-dev xscreensaver groff-base
+  libgl-dev libglx-dev libxinerama-dev libxrandr-dev xscreensaver groff-base
   # several monitors: two heads side by side on a private display
   xserver-xephyr
   locales fonts-ipafont-gothic python3 python3-pil
@@ -49,11 +102,20 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing from Debian: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  lists="" admin="" archives=""
+  eval "$(apt-config shell lists Dir::State::Lists/d admin Dir::State::status/f \
+    archives Dir::Cache::Archives/d)"
+  # apt-get waits for dpkg's locks itself (DPkg::Lock::Timeout), but not for the lists' lock of
+  # the update, and says nothing while it waits: this says it.
+  wait_for_locks "$apt_wait" "${lists%/}/lock"
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  wait_for_locks "$apt_wait" "$(dirname "$admin")/lock-frontend" "$(dirname "$admin")/lock" \
+    "${archives%/}/lock"
+  $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout="$apt_wait" \
+    "${missing[@]}" >/dev/null
 fi
 
-[ "${1:-}" = "--linux" ] && exit 0
+case "${1:-}" in --linux | --linux-run) exit 0 ;; esac
 
 # The end-to-end tests run under a Japanese locale (code page 932 inside Wine), and some also under a
 # Western one (code page 1252); a German one shows that a language without texts of its own falls

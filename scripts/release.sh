@@ -10,7 +10,9 @@
 #
 #   bash scripts/release.sh            # release and check
 #   bash scripts/release.sh --no-check # release only
-#   VELMORA_HOME_PAGE_URL=https://... bash scripts/release.sh   # the banner opens that address
+#   VELMORA_HOME_PAGE_URL=https://... bash scripts/release.sh   # the banner opens that address, and
+#                                                               # it is the package's Homepage
+#   VELMORA_MAINTAINER="Name <address>" ...                     # the package's maintainer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,6 +49,8 @@ build_release_linux() {
   rm -rf "$out"
   mkdir -p "$out"
   cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    ${VELMORA_HOME_PAGE_URL:+"-DVELMORA_HOME_PAGE_URL=$VELMORA_HOME_PAGE_URL"} \
+    ${VELMORA_MAINTAINER:+"-DVELMORA_MAINTAINER=$VELMORA_MAINTAINER"} \
     >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
   cmake --build "$out" -j"$jobs" --target velmora_deb >"$out/build.log" 2>&1 ||
     { cat "$out/build.log"; exit 1; }

@@ -1,18 +1,77 @@
 #!/usr/bin/env bash
-# Runs the screensaver under Wine: installs what is missing (Debian packages), builds the Windows
-# programs, then shows them on $DISPLAY when there is one (Escape ends it). With no display it runs
-# them for a few seconds on a private virtual display and saves a screenshot.
+# Shows the screensaver: installs what is missing (Debian packages), builds only the programs it
+# runs (quietly, the output in a log), then shows them on $DISPLAY when there is one (Escape ends
+# them). With no display it runs them for a few seconds on a private virtual display and saves a
+# screenshot.
+#
+#   bash scripts/run.sh           # the Windows programs under Wine: Velmora.scr /s with Velmora.dll
+#   bash scripts/run.sh --linux   # the native X11 program, velmora, in a window of its own
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build="$root/${VELMORA_BUILD_DIR:-build}"  # where the cross tree, the Wine prefix and the picture go
+build="$root/${VELMORA_BUILD_DIR:-build}"  # where the build trees, the Wine prefix and the picture go
+linux=0
+case "${1:-}" in
+  --linux) linux=1 ;;
+  "") ;;
+  *) echo "usage: bash scripts/run.sh [--linux]" >&2; exit 2 ;;
+esac
 
-bash scripts/install-deps.sh
+# configure_and_build <tree> <what> <cmake configure arguments> -- <targets>: only those targets,
+# their output in <tree>.log, shown only when something fails.
+configure_and_build() {
+  local tree=$1 what=$2 log="$1.log" args=() targets=()
+  shift 2
+  while [ "$1" != "--" ]; do args+=("$1"); shift; done
+  shift
+  targets=("$@")
+  echo "Building $what (output in ${log#"$root"/})"
+  { cmake -S . -B "$tree" "${args[@]}" && cmake --build "$tree" -j"$(nproc)" --target "${targets[@]}"; } \
+    >"$log" 2>&1 || { tail -40 "$log"; echo "run.sh: the build failed (whole output: $log)" >&2; exit 1; }
+}
+
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# private_display: a private Xvfb on the first number with no X lock or socket, from :90 up.
+private_display() {
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$build/run-xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n (see $build/run-xvfb.log)"; exit 1; }
+}
 
 mkdir -p "$build"
-cmake -S . -B "$build/win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >"$build/win-configure.log" 2>&1 || { cat "$build/win-configure.log"; exit 1; }
-cmake --build "$build/win" -j"$(nproc)"
+if ((linux)); then
+  bash scripts/install-deps.sh --linux-run
+  configure_and_build "$build/linux" "velmora" -DVELMORA_BUILD_TESTS=OFF -- velmora
+  program=("$build/linux/bin/velmora")
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "Running velmora on $DISPLAY in a window of its own (Escape or q ends it)"
+    exec "${program[@]}"
+  fi
+  private_display
+  shot="$build/screenshot.png"
+  "${program[@]}" &
+  program_pid=$!
+  sleep 6
+  import -window root "$shot"
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  echo "Ran velmora for 6 s on the private display $DISPLAY; screenshot: $shot"
+  exit 0
+fi
+
+bash scripts/install-deps.sh
+configure_and_build "$build/win" "Velmora.scr and Velmora.dll" \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -- velmora_scr velmora_renderer
 
 bin="$build/win/bin"
 program=(Velmora.scr /s)  # the host in run mode: it starts the renderer and plays the music
@@ -22,21 +81,8 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG="${WINEDEBUG:--all}"
 
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
 if [ -z "${DISPLAY:-}" ]; then
-  # A private display: the first number with no X lock or socket, from :90 up.
-  n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$build/run-xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n (see $build/run-xvfb.log)"; exit 1; }
+  private_display
   private_display=yes
 fi
 

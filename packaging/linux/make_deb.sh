@@ -3,7 +3,9 @@
 # the files that `cmake --install --component velmora` puts under /usr (the program stripped),
 # the menu entry, the manual page and the Debian documents compressed, the control file with the
 # library dependencies that dpkg-shlibdeps finds. Every file and the package itself carry one time,
-# SOURCE_DATE_EPOCH (the last commit's unless set), so the same build gives the same bytes.
+# SOURCE_DATE_EPOCH (the last commit's unless set), so the same build gives the same bytes. The
+# Homepage field is the build's VELMORA_HOME_PAGE_URL (the address the settings dialog's banner
+# opens); the maintainer is the build's VELMORA_MAINTAINER, or else one at that site's domain.
 #
 #   bash packaging/linux/make_deb.sh <build folder> <output folder>
 # Prints the package's path.
@@ -17,9 +19,15 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 315532800)
 fi
 export SOURCE_DATE_EPOCH
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version=$(setting CMAKE_PROJECT_VERSION)
 [ -n "$version" ] ||
   { echo "make_deb.sh: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+home_page=$(setting VELMORA_HOME_PAGE_URL)
+[[ "$home_page" =~ ^https?://([^/:@]+) ]] ||
+  { echo "make_deb.sh: VELMORA_HOME_PAGE_URL in $build is not a web address: '$home_page'" >&2; exit 1; }
+maintainer=$(setting VELMORA_MAINTAINER)
+[ -n "$maintainer" ] || maintainer="Velmora developers <maintainers@${BASH_REMATCH[1]#www.}>"
 deb_version="$version-1"
 arch=$(dpkg --print-architecture)
 
@@ -55,9 +63,11 @@ find "$root" -type d -exec chmod 755 {} +
 find "$root" -type f -exec chmod 644 {} +
 chmod 755 "$program"
 installed_size=$(du -s -k --apparent-size "$root" | cut -f1)
-sed -e "s/@DEB_VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" \
-  -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" "$here/control.in" \
-  >"$root/DEBIAN/control"
+control=$(sed -e "s/@DEB_VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" \
+  -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" "$here/control.in")
+control=${control//@HOMEPAGE@/"$home_page"}  # quoted: taken as they stand, "&" and all
+control=${control//@MAINTAINER@/"$maintainer"}
+printf '%s\n' "$control" >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) \
   >"$root/DEBIAN/md5sums"
 chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"

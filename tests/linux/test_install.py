@@ -1,7 +1,9 @@
 """`cmake --install` puts velmora, its settings description and its manual page where the X
 screensaver framework and man look; the description parses, is of the framework's GL kind and
 names the program and its options; the manual page is clean for groff, mandoc and man; and the
-installed program runs with the command line the settings app would build from it."""
+installed program runs with the command line the settings app would build from it. The build's
+uninstall script takes away those files and the folders the install made for them, and nothing
+else. Both tests use the build's install_manifest.txt, so CTest runs them one at a time."""
 
 import os
 import re
@@ -22,12 +24,26 @@ FILES = {
 READOUT = (255, 255, 102)  # the frames-per-second readout's colour
 
 
-def install():
-    prefix = tempfile.mkdtemp(prefix="velmora-install-")
+def install(prefix=None, destdir=None):
+    prefix = prefix or tempfile.mkdtemp(prefix="velmora-install-")
+    env = dict(os.environ, DESTDIR=destdir) if destdir else None
     result = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
-                            capture_output=True, text=True, timeout=60)
+                            capture_output=True, text=True, timeout=60, env=env)
     check(result.returncode == 0, f"cmake --install: {result.stdout}{result.stderr}")
     return prefix
+
+
+def uninstall(destdir):
+    result = subprocess.run(["cmake", "-P", os.path.join(BUILD_DIR, "uninstall.cmake")],
+                            capture_output=True, text=True, timeout=60,
+                            env=dict(os.environ, DESTDIR=destdir))
+    check(result.returncode == 0, f"uninstall: {result.stdout}{result.stderr}")
+
+
+def tree(root):
+    """Every folder and file below root, as paths relative to it."""
+    return {os.path.relpath(os.path.join(d, n), root)
+            for d, dirs, names in os.walk(root) for n in dirs + names}
 
 
 def command_line(description):
@@ -103,6 +119,47 @@ def test_install_places_the_files_and_the_description_runs_the_program():
                 check(prog.wait(5) == -signal.SIGTERM, f"{args + extra}: not ended by SIGTERM")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
+
+
+def test_uninstall_removes_the_files_and_the_folders_install_made_and_nothing_else():
+    # (what, folders and files there before, installs, files that come in after the install)
+    cases = [
+        ("an empty root", [], 1, []),
+        ("a root with the manual pages' and the framework's folders, installed twice",
+         ["usr/libexec/", "usr/share/man/man6/other.6.gz",
+          "usr/share/xscreensaver/config/other.xml"], 2, []),
+        ("a root where the framework came after the install",
+         ["usr/share/man/man6/"], 1, ["usr/share/xscreensaver/config/other.xml"]),
+    ]
+    for what, before, installs, after in cases:
+        root = tempfile.mkdtemp(prefix="velmora-destdir-")
+        try:
+            for path in before:
+                make_path(root, path)
+            there_before = tree(root)
+            for _ in range(installs):
+                install("/usr", destdir=root)
+            for path in FILES.values():
+                check(os.path.isfile(os.path.join(root, "usr", path)),
+                      f"{what}: usr/{path} not installed")
+            for path in after:
+                make_path(root, path)
+            uninstall(root)
+            left = tree(root)
+            expected = there_before | {"/".join(p.split("/")[:i]) for p in after
+                                       for i in range(1, p.count("/") + 2)}
+            check(left == expected, f"{what}: left {sorted(left - expected)}, "
+                  f"took {sorted(expected - left)}")
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+def make_path(root, path):
+    """A folder (path ending in /) or an empty file, with the folders that hold it."""
+    full = os.path.join(root, path)
+    os.makedirs(full if path.endswith("/") else os.path.dirname(full), exist_ok=True)
+    if not path.endswith("/"):
+        open(full, "w").close()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """The Debian package, made by packaging/linux/make_deb.sh from this build's velmora (the release
-command makes it the same way from its optimised build): its control fields and file list, that
+command makes it the same way from its optimised build): its control fields (the framework only
+suggested, the home page and the maintainer after the build's settings) and file list, that
 lintian finds no error and its menu entry is valid, that the same build gives the same bytes, and that dpkg installs it into a
 throwaway root (its dependencies met by what this machine has), where the program runs with its
 libraries resolved, answers --help and draws a frame on a private display, and that a purge
@@ -37,16 +38,39 @@ def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
 
 
-def make_package(folder):
-    result = run(["bash", MAKE_DEB, BUILD_DIR, folder])
+def make_package(folder, build=BUILD_DIR):
+    result = run(["bash", MAKE_DEB, build, folder])
     check(result.returncode == 0, f"make_deb.sh: {result.stdout}{result.stderr}")
     check(result.stderr == "", f"make_deb.sh said: {result.stderr}")
     return result.stdout.strip()
 
 
+def build_setting(name, build=BUILD_DIR):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        found = re.search(rf"^{name}:[A-Z]+=(.*)$", f.read(), re.M)
+    return found.group(1) if found else None
+
+
 def project_version():
+    return build_setting("CMAKE_PROJECT_VERSION")
+
+
+def build_with_settings(folder, settings):
+    """A view of this build whose cache gives the settings other values: every entry of the build
+    folder linked, the cache copied with those lines changed."""
+    os.makedirs(folder)
+    for name in os.listdir(BUILD_DIR):
+        if name != "CMakeCache.txt":
+            os.symlink(os.path.join(BUILD_DIR, name), os.path.join(folder, name))
     with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
-        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.+)$", f.read(), re.M).group(1)
+        cache = f.read()
+    for name, value in settings.items():
+        cache = re.sub(rf"^{name}:([A-Z]+)=.*$", lambda m: f"{name}:{m.group(1)}={value}",
+                       cache, flags=re.M)
+        check(f"{name}:" in cache, f"{name} is not a setting of the build")
+    with open(os.path.join(folder, "CMakeCache.txt"), "w") as f:
+        f.write(cache)
+    return folder
 
 
 def fields(deb):
@@ -74,9 +98,12 @@ def check_fields_and_files(deb):
     arch = run(["dpkg", "--print-architecture"]).stdout.strip()
     version = project_version()
     check(os.path.basename(deb) == f"velmora_{version}-1_{arch}.deb", f"file name {deb}")
+    # Like Debian's own programs of the framework, it only suggests the framework: velmora runs
+    # without it, and recommending it pulls in some 160 packages more.
     for key, value in (("Package", "velmora"), ("Version", f"{version}-1"),
-                       ("Architecture", arch), ("Recommends", "xscreensaver"),
-                       ("Section", "x11"), ("Priority", "optional")):
+                       ("Architecture", arch), ("Suggests", "xscreensaver"),
+                       ("Recommends", None), ("Section", "x11"), ("Priority", "optional"),
+                       ("Homepage", build_setting("VELMORA_HOME_PAGE_URL"))):
         check(f.get(key) == value, f"{key}: {f.get(key)!r}, not {value!r}")
     check(re.fullmatch(r"[^<>]+ <[^@<>\s]+@[^@<>\s]+>", f.get("Maintainer", "")),
           f"Maintainer: {f.get('Maintainer')!r}")
@@ -136,7 +163,9 @@ def test_package_fields_files_and_lintian():
             readme_md = f.read()
         for name, text in (("README.Debian", readme), ("README.md", readme_md)):
             check(README_LINE in text and "/etc/X11/app-defaults/XScreenSaver" in text
-                  and "Only One Screen Saver" in text, f"{name} lacks the line or the ways")
+                  and "Only One Screen Saver" in text
+                  and "refuses to run as root" in " ".join(text.split()),
+                  f"{name} lacks the line or the ways")
         # Every library the program asks for comes from a package that Depends names.
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
                             run(["readelf", "-d", program]).stdout)
@@ -160,6 +189,33 @@ def test_package_fields_files_and_lintian():
         again = make_package(os.path.join(out, "b"))
         digests = [hashlib.sha256(open(p, "rb").read()).hexdigest() for p in (deb, again)]
         check(digests[0] == digests[1], f"two packages of one build differ: {digests}")
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+def test_package_home_page_and_maintainer_follow_the_build_settings():
+    site = "https://www.example.org/velmora/?lang=en&from=deb"
+    # (what, VELMORA_HOME_PAGE_URL, VELMORA_MAINTAINER, Homepage, Maintainer; None: refused)
+    cases = [
+        ("the banner's address alone", site, "", site,
+         "Velmora developers <maintainers@example.org>"),
+        ("a maintainer given too", "http://velmora.example.net:8080/", "Ann Example <ann@example.com>",
+         "http://velmora.example.net:8080/", "Ann Example <ann@example.com>"),
+        ("an address that is not a web address", "velmora.example.org", "", None, None),
+    ]
+    out = tempfile.mkdtemp(prefix="velmora-deb-")
+    try:
+        for i, (what, url, maintainer, homepage, maintainer_field) in enumerate(cases):
+            build = build_with_settings(os.path.join(out, f"build{i}"), {
+                "VELMORA_HOME_PAGE_URL": url, "VELMORA_MAINTAINER": maintainer})
+            if homepage is None:
+                result = run(["bash", MAKE_DEB, build, os.path.join(out, f"dist{i}")])
+                check(result.returncode != 0 and "VELMORA_HOME_PAGE_URL" in result.stderr,
+                      f"{what}: status {result.returncode}, {result.stderr!r}")
+                continue
+            f = fields(make_package(os.path.join(out, f"dist{i}"), build))
+            check((f.get("Homepage"), f.get("Maintainer")) == (homepage, maintainer_field),
+                  f"{what}: Homepage {f.get('Homepage')!r}, Maintainer {f.get('Maintainer')!r}")
     finally:
         shutil.rmtree(out, ignore_errors=True)
 
