@@ -93,11 +93,11 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   return TRUE;
 }
 
-// Every monitor the system reports, in its order.
+// The monitors the system reports, in its order, each mirror of another left out.
 std::vector<ScreenRect> system_monitors() {
   std::vector<ScreenRect> monitors;
   EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
-  return monitors;
+  return distinct_monitors(monitors);
 }
 
 void select_pixel_format(Shell& shell, HDC dc) {
