@@ -1,5 +1,7 @@
 #include "renderer/x11/options.h"
 
+#include <algorithm>
+
 const char kUsage[] =
     "usage: velmora [-window | -root | -window-id ID] [-delay MICROSECONDS] [-fps]\n"
     "               [-display DISPLAY] [-geometry GEOMETRY] [-visual default] [-help]\n"
@@ -169,4 +171,43 @@ ParseResult parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   return ParseResult::run;
+}
+
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height) {
+  constexpr long kDefaultWidth = 1024, kDefaultHeight = 768;
+  WindowPlace place;
+  if (geometry.has_size) {
+    place.width = geometry.width;
+    place.height = geometry.height;
+  } else {
+    const long room_width = std::max(1, screen_width - screen_width / 10);
+    const long room_height = std::max(1, screen_height - screen_height / 10);
+    long width = kDefaultWidth, height = kDefaultHeight;
+    if (width > room_width || height > room_height) {
+      if (room_width * kDefaultHeight >= room_height * kDefaultWidth) {
+        height = room_height;
+        width = room_height * kDefaultWidth / kDefaultHeight;
+      } else {
+        width = room_width;
+        height = room_width * kDefaultHeight / kDefaultWidth;
+      }
+    }
+    place.width = static_cast<unsigned>(std::max(1L, width));
+    place.height = static_cast<unsigned>(std::max(1L, height));
+  }
+  if (geometry.has_position) {
+    const int width = static_cast<int>(place.width), height = static_cast<int>(place.height);
+    place.x = geometry.x_from_right ? screen_width - width - geometry.x : geometry.x;
+    place.y = geometry.y_from_bottom ? screen_height - height - geometry.y : geometry.y;
+  }
+  return place;
+}
+
+std::string draw_size_problem(int width, int height, const DrawLimits& limits) {
+  const long long pixels = static_cast<long long>(width) * height;
+  if (width <= limits.width && height <= limits.height && pixels <= limits.pixels) return {};
+  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
+         " is more than OpenGL draws here: at most " + std::to_string(limits.width) + "x" +
+         std::to_string(limits.height) + " and " + std::to_string(limits.pixels) +
+         " pixels in all";
 }

@@ -283,7 +283,7 @@ def window_place(x, win):
 
 
 def test_own_window_carries_its_class_and_pid_and_follows_geometry_and_display():
-    screen = (1024, 768)
+    screen = (1280, 1024)  # room for the default size and a panel
     cases = [  # -geometry, and where the window must be: x, y, width, height
         (None, (0, 0, 1024, 768)),
         ("320x200+40+30", (40, 30, 320, 200)),
