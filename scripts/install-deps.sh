@@ -7,9 +7,10 @@
 #   bash scripts/install-deps.sh --linux  # only what building velmora on Linux needs
 set -euo pipefail
 
-# velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers.
+# velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers (with the
+# Xinerama and RandR extensions, for the heads of the root window).
 linux_packages=(cmake make g++ libgl-dev libglx-dev libglu1-mesa-dev libosmesa6-dev
-  libx11-dev libgl1-mesa-dri)
+  libx11-dev libxinerama-dev libxrandr-dev libgl1-mesa-dri)
 
 if [ "${1:-}" = "--linux" ]; then
   packages=("${linux_packages[@]}")
@@ -22,8 +23,9 @@ packages=(
   # run and test under Wine on a virtual display
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
   libx11-dev libxfixes-dev
-  # the native X11 program (GLX, Xinerama heads) and its tests under the real screensaver framework
-  libgl-dev libglx-dev libxinerama-dev xscreensaver groff-base
+  # the native X11 program (GLX, Xinerama and RandR heads) and its tests under the real
+  # screensaver framework
+  libgl-dev libglx-dev libxinerama-dev libxrandr-dev xscreensaver groff-base
   # several monitors: two heads side by side on a private display
   xserver-xephyr
   locales fonts-ipafont-gothic python3 python3-pil

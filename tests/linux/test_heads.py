@@ -49,7 +49,7 @@ def xrandr(x, display, *args):
 
 
 def xinerama_heads(display):
-    """The heads Xinerama reports, as (left, top, width, height), sorted."""
+    """The heads Xinerama reports, as (left, top, width, height), in its order."""
     out = subprocess.run(["xdpyinfo", "-display", display, "-ext", "XINERAMA"],
                          capture_output=True, text=True, timeout=10, check=True).stdout
     heads = []
@@ -59,7 +59,7 @@ def xinerama_heads(display):
             w, h = size.strip().split("x")
             left, top = place.strip().split(",")
             heads.append((int(left), int(top), int(w), int(h)))
-    return sorted(heads)
+    return heads
 
 
 def root_picture(display):
@@ -102,33 +102,42 @@ def test_root_on_two_heads_draws_one_scene_on_each():
 
 
 def test_root_on_mirrored_heads_draws_one_scene_as_the_still_of_the_whole_root():
-    """A 640x480 projector cloning the top-left of a 1024x768 screen: the root shows frame N as the
-    still tool draws it at 1024x768, pixel for pixel; a second, small scene or a seam at x = 640
-    would differ."""
+    """A 640x480 projector cloning the top-left of a 1024x768 screen, listed after it and before
+    it: the root shows frame N as the still tool draws it at 1024x768, pixel for pixel; a second,
+    small scene or a seam at x = 640 would differ."""
     frame, rate = 45, 60
+    big, small = ("big", "1024/100x768/100+0+0"), ("small", "640/100x480/100+0+0")
     with XSession(size=(1100, 800)) as x:
-        display = start_xephyr(x, ["-screen", "1024x768"])
-        xrandr(x, display, "--setmonitor", "mirror", "640/100x480/100+0+0", "none")
-        heads = xinerama_heads(display)
-        check(heads == [(0, 0, 640, 480), (0, 0, 1024, 768)], f"Xinerama's heads: {heads}")
         still_png = os.path.join(x.folder, "still.png")
         subprocess.run([STILL, "--frame", str(frame), "--fps", str(rate), "--size", "1024x768",
                         "--out", still_png], check=True, timeout=60)
         still = Image.open(still_png).convert("RGB")
-        x.start([VELMORA, "-root", "-delay", "0"],
-                env=dict(x.env, DISPLAY=display, VELMORA_FRAME_RATE=str(rate),
-                         VELMORA_LAST_FRAME=str(frame)))
-        last = [None]
+        xephyr = start_xephyr(x, ["-screen", "1024x768"])
+        for first, second in ((big, small), (small, big)):
+            what = f"the {first[0]} head listed first"
+            # The first monitor takes the output's place; the second has no output of its own.
+            xrandr(x, xephyr, "--setmonitor", *first, "default")
+            xrandr(x, xephyr, "--setmonitor", *second, "none")
+            heads = xinerama_heads(xephyr)
+            check(sorted(heads) == [(0, 0, 640, 480), (0, 0, 1024, 768)] and
+                  heads[0][2] == (1024 if first == big else 640), f"{what}: Xinerama's {heads}")
+            prog = x.start([VELMORA, "-root", "-delay", "0"],
+                           env=dict(x.env, DISPLAY=xephyr, VELMORA_FRAME_RATE=str(rate),
+                                    VELMORA_LAST_FRAME=str(frame)))
+            last = [None]
 
-        def same_as_still():
-            last[0] = differing_pixels(root_picture(display), still)
-            return last[0] == 0
+            def same_as_still():
+                last[0] = differing_pixels(root_picture(xephyr), still)
+                return last[0] == 0
 
-        try:
-            wait_until(same_as_still, 15, "the still's frame on the root")
-        except TestFailure:
-            raise TestFailure(f"frame {frame}: {last[0]} of {1024 * 768} pixels differ from the "
-                              "still of the whole root") from None
+            try:
+                wait_until(same_as_still, 15, "the still's frame on the root")
+            except TestFailure:
+                raise TestFailure(f"{what}: frame {frame}: {last[0]} of {1024 * 768} pixels "
+                                  "differ from the still of the whole root") from None
+            prog.stop()
+            xrandr(x, xephyr, "--delmonitor", second[0])
+            xrandr(x, xephyr, "--delmonitor", first[0])
 
 
 def test_root_lays_its_heads_out_again_when_they_change():
@@ -163,7 +172,8 @@ def test_root_lays_its_heads_out_again_when_they_change():
         # The first monitor takes the output's place; the second has no output of its own.
         xrandr(x, display, "--setmonitor", "left", "512/100x768/100+0+0", "default")
         xrandr(x, display, "--setmonitor", "right", "512/100x768/100+512+0", "none")
-        check(xinerama_heads(display) == halves, f"Xinerama's heads: {xinerama_heads(display)}")
+        check(sorted(xinerama_heads(display)) == halves,
+              f"Xinerama's heads: {xinerama_heads(display)}")
         shows(halves, "two heads side by side")
         xrandr(x, display, "--delmonitor", "right")
         xrandr(x, display, "--delmonitor", "left")
