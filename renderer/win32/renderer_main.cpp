@@ -1,6 +1,8 @@
 // The renderer's Windows shell: one borderless window with an OpenGL context over every monitor,
 // and a busy loop that handles messages first and draws a frame whenever the queue is empty. Each
-// monitor shows the whole scene in its own rectangle of the window. Escape ends it.
+// monitor shows the whole scene in its own rectangle of the window, in that monitor's own pixels:
+// the program's manifest declares it aware of each monitor's DPI, so the rectangles it is given
+// are physical and nothing is stretched. Escape ends it.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -174,6 +176,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         shell->views[0] = resized_view(shell->views[0], LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:  // a monitor's scale changed: its rectangle may have too
       lay_out_again(*shell);
       return 0;
     case WM_KEYDOWN:
