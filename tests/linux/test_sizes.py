@@ -1,7 +1,7 @@
 """The sizes velmora draws at, in a private Xvfb: its own window fits the screen it opens on (the
 default size leaves room for a panel, -geometry still wins), and a window larger than the GL
-library can draw, asked for by -geometry or given by id, is refused in one line with status 1
-instead of crashing in the first frame."""
+library can draw, asked for by -geometry, given by id or resized so while it runs, is refused in
+one line with status 1 instead of crashing in the first frame."""
 
 import time
 
@@ -32,6 +32,7 @@ def test_own_window_fits_the_screen_it_opens_on():
 def test_sizes_beyond_what_the_gl_library_draws_are_refused_in_one_line():
     cases = [  # how, the size, refused
         ("-geometry", (32767, 32767), True),
+        ("a resize of its -window-id to", (20000, 100), True),
         ("-geometry", (16385, 64), True),
         ("-geometry", (64, 16385), True),
         ("-window-id", (32767, 32767), True),
@@ -42,11 +43,15 @@ def test_sizes_beyond_what_the_gl_library_draws_are_refused_in_one_line():
         for how, (width, height), refused in cases:
             what = f"{how} {width}x{height}"
             if how == "-geometry":
-                args = [VELMORA, "-geometry", f"{width}x{height}"]
-            else:
+                prog = x.start([VELMORA, "-geometry", f"{width}x{height}"])
+            elif how == "-window-id":
                 win = x.make_window(width, height, background=MAGENTA)
-                args = [VELMORA, "-window-id", hex(win)]
-            prog = x.start(args)
+                prog = x.start([VELMORA, "-window-id", hex(win)])
+            else:  # while it runs
+                win = x.make_window(320, 240, background=MAGENTA)
+                prog = x.start([VELMORA, "-window-id", hex(win)])
+                wait_scene(x, win)
+                x.resize_window(win, width, height)
             if refused:
                 status = prog.wait(20)
                 lines = prog.stderr().splitlines()
@@ -60,7 +65,7 @@ def test_sizes_beyond_what_the_gl_library_draws_are_refused_in_one_line():
                 check(win and window_place(x, win) == (0, 0, width, height),
                       f"{what}: the window is at {win and window_place(x, win)}")
                 prog.stop()
-            if how == "-window-id":
+            if how != "-geometry":
                 x.destroy_window(win)
 
 
