@@ -32,7 +32,8 @@ packages=(
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
-  # mapping changes in the X11 tests; the Debian package: its tools, its checks, the manual page's
+  # mapping changes and RandR monitors in the X11 tests; the Debian package: its tools, its
+  # checks, the manual page's
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # release: the installer
   nsis
