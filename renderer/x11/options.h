@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "renderer/monitor_layout.h"
+
 enum class DrawTarget {
   own_window,  // -window, and the default: a window of the program's own
   root,        // -root: $XSCREENSAVER_WINDOW, or else the root window
@@ -53,15 +55,17 @@ bool parse_window_id(const std::string& text, std::uint32_t& id);
 // An X geometry as -geometry takes it (see Geometry); false unless the whole text is one.
 bool parse_geometry(const std::string& text, Geometry& geometry);
 
-// Where the own window goes on a screen of screen_width x screen_height: -geometry's size and place
-// as given. Without a size the default, 1024x768, shrunk with its 4:3 shape where the screen less
+// Where the own window goes on a screen of screen_width x screen_height made of `heads` (none: the
+// screen is one): -geometry's size and place as given, offsets counted from the screen's edges.
+// Without a size the default, 1024x768, shrunk with its 4:3 shape where the head it opens on less
 // room for a panel and a title bar (a tenth of each side) cannot hold it; without a place the top
 // left corner.
 struct WindowPlace {
   int x = 0, y = 0;
   unsigned width = 0, height = 0;
 };
-WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height);
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height,
+                             const std::vector<ScreenRect>& heads = {});
 
 // The largest window the GL library draws whole: its viewport and renderbuffer limits, and a
 // bound on the pixels of one buffer (a 32767x32767 buffer of 4 bytes a pixel is past 4 GiB, where

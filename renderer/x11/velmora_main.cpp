@@ -110,6 +110,20 @@ XVisualInfo* choose_own_visual(Display* display) {
   return visual;
 }
 
+// The heads of the screen as Xinerama reports them; none without Xinerama.
+std::vector<ScreenRect> xinerama_heads(Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display))
+    return {};
+  int count = 0;
+  XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+  std::vector<ScreenRect> heads;
+  for (int i = 0; i < count; ++i)
+    heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+  if (screens) XFree(screens);
+  return heads;
+}
+
 // What window managers and session tools read of the own window: its name, WM_CLASS ("velmora",
 // "Velmora"), the command and machine that made it, where -geometry asked for it, its _NET_WM_PID,
 // and that it answers WM_DELETE_WINDOW.
@@ -150,7 +164,8 @@ bool open_own_window(Display* display, const Geometry& geometry, char** argv, in
   const int screen = target.visual->screen;
   const Window root = RootWindow(display, screen);
   const WindowPlace place =
-      own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen));
+      own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                       xinerama_heads(display));
   XSetWindowAttributes attributes = {};
   attributes.colormap = XCreateColormap(display, root, target.visual->visual, AllocNone);
   attributes.background_pixel = BlackPixel(display, screen);
@@ -222,20 +237,6 @@ void let_go_of_window(Display* display) {
 }
 
 bool own_window_destroyed = false;  // by someone else, while it ran
-
-// The heads of the screen as Xinerama reports them; none without Xinerama.
-std::vector<ScreenRect> xinerama_heads(Display* display) {
-  int event_base = 0, error_base = 0;
-  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display))
-    return {};
-  int count = 0;
-  XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
-  std::vector<ScreenRect> heads;
-  for (int i = 0; i < count; ++i)
-    heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
-  if (screens) XFree(screens);
-  return heads;
-}
 
 // On the whole root the heads can change while it runs (a monitor plugged in, mirrored, moved):
 // RandR tells of a new screen configuration, and the server of a new set of monitors only by a

@@ -3,13 +3,14 @@ Two Xinerama screens side by side (a landscape 1024x768 and a portrait 600x800):
 whole scene centred on it, with the projection of its own shape, and the picture moves on both.
 Heads made and changed at run time as RandR monitors (what `xrandr --setmonitor` and a cloned
 display give): a head mirrored inside another adds no second scene, and a change of the heads while
-it runs lays them out again."""
+it runs lays them out again. Its own window fits the head it opens on."""
 
 import os
 import subprocess
 import time
+import types
 
-from test_window import cluster_extent
+from test_window import cluster_extent, own_window, window_place
 from PIL import Image
 
 from xsession import (STILL, VELMORA, TestFailure, XSession, check, differing_pixels, run_tests,
@@ -179,6 +180,24 @@ def test_root_lays_its_heads_out_again_when_they_change():
         xrandr(x, display, "--delmonitor", "left")
         one_scene("one head again")
         check(prog.running(), "it ended")
+
+
+def test_own_window_fits_the_head_it_opens_on():
+    """An 800x600 head beside a 1024x768 one: the default size leaves room for a panel on the head
+    under the window's corner, not on the whole 1824x768 screen."""
+    cases = [(None, (0, 0, 720, 540)), ("+900+0", (900, 0, 922, 691))]
+    with XSession(size=(2000, 1000)) as x:
+        xephyr = types.SimpleNamespace(
+            display=start_xephyr(x, ["+xinerama", "-screen", "800x600", "-screen", "1024x768"]))
+        for geometry, place in cases:
+            prog = x.start([VELMORA] + (["-geometry", geometry] if geometry else []),
+                           env=dict(x.env, DISPLAY=xephyr.display))
+            win = wait_until(lambda: own_window(xephyr), 10, "its own window")
+            check(window_place(xephyr, win) == place,
+                  f"{geometry or 'no -geometry'}: the window is at {window_place(xephyr, win)}, "
+                  f"not {place}")
+            prog.stop()
+            wait_until(lambda: not own_window(xephyr), 10, "its window gone")
 
 
 if __name__ == "__main__":

@@ -156,6 +156,39 @@ TEST(X11Options, OwnWindowFitsTheScreenUnlessGeometrySaysOtherwise) {
   }
 }
 
+// A screen of several heads: the head the window opens on gives the room, not the whole screen.
+TEST(X11Options, OwnWindowFitsTheHeadItOpensOn) {
+  // A 1280x720 laptop beside a 1920x1080 monitor, then the monitor first and the laptop right of it.
+  const std::vector<ScreenRect> laptop_first = {{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
+  const std::vector<ScreenRect> monitor_first = {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}};
+  struct HeadCase {
+    const char* geometry;
+    const std::vector<ScreenRect>& heads;
+    int x, y;
+    unsigned width, height;
+  };
+  const HeadCase cases[] = {
+      {nullptr, laptop_first, 0, 0, 864, 648},
+      {"+1300+10", laptop_first, 1300, 10, 1024, 768},
+      {nullptr, monitor_first, 0, 0, 1024, 768},
+      {"+2000+0", monitor_first, 2000, 0, 864, 648},
+      {"-0+0", monitor_first, 3200 - 864, 0, 864, 648},
+      {"1024x768", laptop_first, 0, 0, 1024, 768},  // -geometry's size still wins
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.geometry ? c.geometry : "no -geometry");
+    Geometry geometry;
+    if (c.geometry) {
+      ASSERT_TRUE(parse_geometry(c.geometry, geometry));
+    }
+    const WindowPlace place = own_window_place(geometry, 3200, 1080, c.heads);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+    EXPECT_EQ(place.width, c.width);
+    EXPECT_EQ(place.height, c.height);
+  }
+}
+
 TEST(X11Options, SizesBeyondWhatTheGlLibraryDrawsAreRefusedInOneLine) {
   DrawLimits mesa;  // what Mesa's software renderer reports
   mesa.width = mesa.height = 16384;
