@@ -6,6 +6,7 @@ display give): a head mirrored inside another adds no second scene, and a change
 it runs lays them out again. Its own window fits the head it opens on."""
 
 import os
+import signal
 import subprocess
 import time
 import types
@@ -14,7 +15,7 @@ from test_window import cluster_extent, own_window, window_place
 from PIL import Image
 
 from xsession import (STILL, VELMORA, TestFailure, XSession, check, differing_pixels, run_tests,
-                      scene_picture_problems, wait_until)
+                      scene_picture_problems, testkit, wait_until)
 
 HEADS = [(0, 0, 1024, 768), (1024, 0, 600, 800)]  # left, top, width, height
 
@@ -22,10 +23,10 @@ HEADS = [(0, 0, 1024, 768), (1024, 0, 600, 800)]  # left, top, width, height
 def start_xephyr(x, args):
     """Xephyr with these arguments on the session's display; returns its display name."""
     own = int(x.display[1:])
-    for n in range(own + 1, own + 40):
-        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            continue
-        prog = x.start(["Xephyr", f":{n}", *args, "-nolisten", "tcp", "-noreset"])
+    for n in testkit.free_display_numbers(own + 1, own + 40):
+        # Ended by SIGTERM, so that it takes its lock file with it.
+        prog = x.start(["Xephyr", f":{n}", *args, "-nolisten", "tcp", "-noreset"],
+                       first_signal=signal.SIGTERM)
         display = f":{n}"
 
         def answers():
