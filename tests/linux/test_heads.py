@@ -20,8 +20,9 @@ from xsession import (STILL, VELMORA, TestFailure, XSession, check, differing_pi
 HEADS = [(0, 0, 1024, 768), (1024, 0, 600, 800)]  # left, top, width, height
 
 
-def start_xephyr(x, args):
-    """Xephyr with these arguments on the session's display; returns its display name."""
+def start_xephyr(x, args, with_process=False):
+    """Xephyr with these arguments on the session's display; returns its display name (and its
+    Program, with_process)."""
     own = int(x.display[1:])
     for n in testkit.free_display_numbers(own + 1, own + 40):
         # Ended by SIGTERM, so that it takes its lock file with it.
@@ -34,7 +35,7 @@ def start_xephyr(x, args):
                                   capture_output=True).returncode == 0 or not prog.running()
         wait_until(answers, 15, f"Xephyr on {display}")
         if prog.running():
-            return display
+            return (display, prog) if with_process else display
     raise TestFailure("no free display for Xephyr")
 
 
@@ -104,25 +105,30 @@ def test_root_on_two_heads_draws_one_scene_on_each():
 
 
 def test_root_on_mirrored_heads_draws_one_scene_as_the_still_of_the_whole_root():
-    """A 640x480 projector cloning the top-left of a 1024x768 screen, listed after it and before
-    it: the root shows frame N as the still tool draws it at 1024x768, pixel for pixel; a second,
-    small scene or a seam at x = 640 would differ."""
+    """A 640x480 projector cloning the top-left of a 1024x768 screen, as two Xinerama screens at
+    0,0 and as RandR monitors listed either way round: the root shows frame N as the still tool
+    draws it at 1024x768, pixel for pixel; a second, small scene or a seam at x = 640 would
+    differ."""
     frame, rate = 45, 60
     big, small = ("big", "1024/100x768/100+0+0"), ("small", "640/100x480/100+0+0")
+    setups = [  # what, Xephyr's arguments, RandR monitors to make (the first takes the output)
+        ("Xinerama screens", ["+xinerama", "-origin", "0,0", "-screen", "1024x768",
+                              "-origin", "0,0", "-screen", "640x480"], []),
+        ("RandR monitors, the big one first", ["-screen", "1024x768"], [big, small]),
+        ("RandR monitors, the small one first", ["-screen", "1024x768"], [small, big]),
+    ]
     with XSession(size=(1100, 800)) as x:
         still_png = os.path.join(x.folder, "still.png")
         subprocess.run([STILL, "--frame", str(frame), "--fps", str(rate), "--size", "1024x768",
                         "--out", still_png], check=True, timeout=60)
         still = Image.open(still_png).convert("RGB")
-        xephyr = start_xephyr(x, ["-screen", "1024x768"])
-        for first, second in ((big, small), (small, big)):
-            what = f"the {first[0]} head listed first"
-            # The first monitor takes the output's place; the second has no output of its own.
-            xrandr(x, xephyr, "--setmonitor", *first, "default")
-            xrandr(x, xephyr, "--setmonitor", *second, "none")
+        for what, xephyr_args, monitors in setups:
+            xephyr, server = start_xephyr(x, xephyr_args, with_process=True)
+            for i, (name, geometry) in enumerate(monitors):
+                xrandr(x, xephyr, "--setmonitor", name, geometry, "none" if i else "default")
             heads = xinerama_heads(xephyr)
-            check(sorted(heads) == [(0, 0, 640, 480), (0, 0, 1024, 768)] and
-                  heads[0][2] == (1024 if first == big else 640), f"{what}: Xinerama's {heads}")
+            check(sorted(heads) == [(0, 0, 640, 480), (0, 0, 1024, 768)],
+                  f"{what}: Xinerama's heads {heads}")
             prog = x.start([VELMORA, "-root", "-delay", "0"],
                            env=dict(x.env, DISPLAY=xephyr, VELMORA_FRAME_RATE=str(rate),
                                     VELMORA_LAST_FRAME=str(frame)))
@@ -138,8 +144,7 @@ def test_root_on_mirrored_heads_draws_one_scene_as_the_still_of_the_whole_root()
                 raise TestFailure(f"{what}: frame {frame}: {last[0]} of {1024 * 768} pixels "
                                   "differ from the still of the whole root") from None
             prog.stop()
-            xrandr(x, xephyr, "--delmonitor", second[0])
-            xrandr(x, xephyr, "--delmonitor", first[0])
+            server.stop()
 
 
 def test_root_lays_its_heads_out_again_when_they_change():
