@@ -2,6 +2,35 @@
 
 #include <algorithm>
 
+namespace {
+
+bool lies_inside(const ScreenRect& inner, const ScreenRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+bool same_rect(const ScreenRect& a, const ScreenRect& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+std::vector<ScreenRect> distinct_monitors(const std::vector<ScreenRect>& monitors) {
+  std::vector<ScreenRect> kept;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const ScreenRect& m = monitors[i];
+    bool dropped = m.width <= 0 || m.height <= 0;
+    for (std::size_t j = 0; j < monitors.size() && !dropped; ++j) {
+      if (j == i || !lies_inside(m, monitors[j])) continue;
+      // Of two equal rectangles the first stays.
+      dropped = !same_rect(m, monitors[j]) || j < i;
+    }
+    if (!dropped) kept.push_back(m);
+  }
+  return kept;
+}
+
 std::vector<SceneView> monitor_views(const ScreenRect& window,
                                      const std::vector<ScreenRect>& monitors) {
   std::vector<SceneView> views;
@@ -14,7 +43,15 @@ std::vector<SceneView> monitor_views(const ScreenRect& window,
   return views;
 }
 
-MonitorLayout lay_out_monitors(const std::vector<ScreenRect>& monitors, const ScreenRect& single) {
+std::vector<SceneView> head_views(const ScreenRect& window, const std::vector<ScreenRect>& heads) {
+  const std::vector<ScreenRect> distinct = distinct_monitors(heads);
+  if (distinct.size() < 2) return {whole_window_view(window.width, window.height)};
+  return monitor_views(window, distinct);
+}
+
+MonitorLayout lay_out_monitors(const std::vector<ScreenRect>& all_monitors,
+                               const ScreenRect& single) {
+  const std::vector<ScreenRect> monitors = distinct_monitors(all_monitors);
   MonitorLayout layout;
   if (monitors.size() <= 1) {
     layout.window = single;

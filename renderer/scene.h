@@ -32,8 +32,9 @@ struct SceneState {
 
 // One rectangle of the window that shows the whole scene, centred. Coordinates are OpenGL's window
 // coordinates: pixels from the window's lower-left corner. The projection's aspect ratio is
-// shape_width / shape_height, kept apart from the viewport so that a window that is resized after
-// the start keeps the shape of its first size while the picture fills the new size.
+// shape_width / shape_height, kept apart from the viewport so that a shell may keep the shape of
+// the first size while the picture fills a resized window (the Windows renderer does), or give
+// the view the new shape (velmora does, as the framework's programs do).
 struct SceneView {
   int x = 0, y = 0;
   int width = 1, height = 1;              // a height of 0 is drawn as 1 row

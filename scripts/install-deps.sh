@@ -75,7 +75,8 @@ packages=(
   # run and test under Wine on a virtual display
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
   libx11-dev libxfixes-dev
-  # the native X11 program (GLX, Xinerama heads) and its tests under the real screensaver framework
+  # the native X11 program (GLX, Xinerama and RandR heads) and its tests under the real
+  # screensaver framework
   libgl-dev libglx-dev libxinerama-dev libxrandr-dev xscreensaver groff-base
   # several monitors: two heads side by side on a private display
   xserver-xephyr
@@ -83,7 +84,8 @@ packages=(
   # music: MP3 through Wine's GStreamer, sound capture, test media
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
-  # mapping changes in the X11 tests; the Debian package: its tools, its checks, the manual page's
+  # mapping changes and RandR monitors in the X11 tests; the Debian package: its tools, its
+  # checks, the manual page's
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # release: the installer
   nsis

@@ -1,6 +1,8 @@
 // The renderer's Windows shell: one borderless window with an OpenGL context over every monitor,
 // and a busy loop that handles messages first and draws a frame whenever the queue is empty. Each
-// monitor shows the whole scene in its own rectangle of the window. Escape ends it.
+// monitor shows the whole scene in its own rectangle of the window, in that monitor's own pixels:
+// the program's manifest declares it aware of each monitor's DPI, so the rectangles it is given
+// are physical and nothing is stretched. Escape ends it.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -93,11 +95,11 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   return TRUE;
 }
 
-// Every monitor the system reports, in its order.
+// The monitors the system reports, in its order, each mirror of another left out.
 std::vector<ScreenRect> system_monitors() {
   std::vector<ScreenRect> monitors;
   EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
-  return monitors;
+  return distinct_monitors(monitors);
 }
 
 void select_pixel_format(Shell& shell, HDC dc) {
@@ -174,6 +176,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         shell->views[0] = resized_view(shell->views[0], LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:  // a monitor's scale changed: its rectangle may have too
       lay_out_again(*shell);
       return 0;
     case WM_KEYDOWN:

@@ -1,5 +1,7 @@
 #include "renderer/x11/options.h"
 
+#include <algorithm>
+
 const char kUsage[] =
     "usage: velmora [-window | -root | -window-id ID] [-delay MICROSECONDS] [-fps]\n"
     "               [-display DISPLAY] [-geometry GEOMETRY] [-visual default] [-help]\n"
@@ -169,4 +171,72 @@ ParseResult parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   return ParseResult::run;
+}
+
+namespace {
+
+// The default size where room_width x room_height is free: 1024x768, or smaller, 4:3.
+void fit_default_size(int room_width, int room_height, WindowPlace& place) {
+  constexpr long kDefaultWidth = 1024, kDefaultHeight = 768;
+  const long room_w = std::max(1, room_width - room_width / 10);
+  const long room_h = std::max(1, room_height - room_height / 10);
+  long width = kDefaultWidth, height = kDefaultHeight;
+  if (width > room_w || height > room_h) {
+    if (room_w * kDefaultHeight >= room_h * kDefaultWidth) {
+      height = room_h;
+      width = room_h * kDefaultWidth / kDefaultHeight;
+    } else {
+      width = room_w;
+      height = room_w * kDefaultHeight / kDefaultWidth;
+    }
+  }
+  place.width = static_cast<unsigned>(std::max(1L, width));
+  place.height = static_cast<unsigned>(std::max(1L, height));
+}
+
+void place_by_geometry(const Geometry& geometry, int screen_width, int screen_height,
+                       WindowPlace& place) {
+  if (!geometry.has_position) return;
+  const int width = static_cast<int>(place.width), height = static_cast<int>(place.height);
+  place.x = geometry.x_from_right ? screen_width - width - geometry.x : geometry.x;
+  place.y = geometry.y_from_bottom ? screen_height - height - geometry.y : geometry.y;
+}
+
+}  // namespace
+
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height,
+                             const std::vector<ScreenRect>& heads) {
+  WindowPlace place;
+  if (geometry.has_size) {
+    place.width = geometry.width;
+    place.height = geometry.height;
+    place_by_geometry(geometry, screen_width, screen_height, place);
+    return place;
+  }
+  fit_default_size(screen_width, screen_height, place);
+  place_by_geometry(geometry, screen_width, screen_height, place);
+  // The head under the window's top left corner (the first head when none is) sets the room.
+  const ScreenRect* head = heads.empty() ? nullptr : &heads[0];
+  for (const ScreenRect& h : heads) {
+    if (place.x >= h.left && place.x < h.left + h.width && place.y >= h.top &&
+        place.y < h.top + h.height) {
+      head = &h;
+      break;
+    }
+  }
+  if (head) {
+    fit_default_size(head->width, head->height, place);
+    place_by_geometry(geometry, screen_width, screen_height, place);
+  }
+  return place;
+}
+
+std::string draw_size_problem(int width, int height, const DrawLimits& limits) {
+  const long long pixels = static_cast<long long>(width) * height;
+  if (width <= limits.width && height <= limits.height && pixels <= limits.pixels) return {};
+  const bool pixels_bound = limits.pixels < static_cast<long long>(limits.width) * limits.height;
+  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
+         " is more than OpenGL draws here: at most " + std::to_string(limits.width) + "x" +
+         std::to_string(limits.height) +
+         (pixels_bound ? " and " + std::to_string(limits.pixels) + " pixels in all" : "");
 }

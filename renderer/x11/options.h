@@ -1,10 +1,12 @@
-// The command line of the X11 program, in the X screensaver framework's conventions. Knows nothing
-// of X itself, so that it can be checked on its own.
+// The command line of the X11 program, in the X screensaver framework's conventions, and the window
+// sizes that follow from it. Knows nothing of X itself, so that it can be checked on its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "renderer/monitor_layout.h"
 
 enum class DrawTarget {
   own_window,  // -window, and the default: a window of the program's own
@@ -52,6 +54,30 @@ bool parse_window_id(const std::string& text, std::uint32_t& id);
 
 // An X geometry as -geometry takes it (see Geometry); false unless the whole text is one.
 bool parse_geometry(const std::string& text, Geometry& geometry);
+
+// Where the own window goes on a screen of screen_width x screen_height made of `heads` (none: the
+// screen is one): -geometry's size and place as given, offsets counted from the screen's edges.
+// Without a size the default, 1024x768, shrunk with its 4:3 shape where the head it opens on less
+// room for a panel and a title bar (a tenth of each side) cannot hold it; without a place the top
+// left corner.
+struct WindowPlace {
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+};
+WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height,
+                             const std::vector<ScreenRect>& heads = {});
+
+// The largest window the GL library draws whole: its viewport and renderbuffer limits, and a
+// bound on the pixels of one buffer (a 32767x32767 buffer of 4 bytes a pixel is past 4 GiB, where
+// the library's own size arithmetic overflows).
+constexpr long long kLargestDrawnPixels = 16384LL * 16384;
+struct DrawLimits {
+  int width = 0, height = 0;
+  long long pixels = kLargestDrawnPixels;
+};
+
+// Empty when a window of width x height is within `limits`; otherwise the one-line reason.
+std::string draw_size_problem(int width, int height, const DrawLimits& limits);
 
 // The usage text printed for -help (on standard output) and for a bad option (on standard error).
 extern const char kUsage[];

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,8 +34,6 @@
 
 namespace {
 
-constexpr int kOwnWindowWidth = 1024;
-constexpr int kOwnWindowHeight = 768;
 constexpr int kLongestWaitMs = 100;  // how long a pause goes without looking at the window
 
 // --- signals: the signal's number, and a byte down a pipe that wakes the wait. Once the program
@@ -98,6 +97,7 @@ struct Target {
   XVisualInfo* visual = nullptr;
   Atom delete_message = 0;
   bool whole_root = false;  // the root window itself, which may span several heads
+  int heads_change_event = -1;  // RandR's screen change event, when asked for on the root
 };
 
 XVisualInfo* choose_own_visual(Display* display) {
@@ -110,25 +110,18 @@ XVisualInfo* choose_own_visual(Display* display) {
   return visual;
 }
 
-// Where -geometry puts the own window on a screen of the given size; the default size at the
-// top left corner without one.
-struct WindowPlace {
-  int x = 0, y = 0;
-  unsigned width = kOwnWindowWidth, height = kOwnWindowHeight;
-};
-
-WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height) {
-  WindowPlace place;
-  if (geometry.has_size) {
-    place.width = geometry.width;
-    place.height = geometry.height;
-  }
-  if (geometry.has_position) {
-    const int width = static_cast<int>(place.width), height = static_cast<int>(place.height);
-    place.x = geometry.x_from_right ? screen_width - width - geometry.x : geometry.x;
-    place.y = geometry.y_from_bottom ? screen_height - height - geometry.y : geometry.y;
-  }
-  return place;
+// The heads of the screen as Xinerama reports them; none without Xinerama.
+std::vector<ScreenRect> xinerama_heads(Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display))
+    return {};
+  int count = 0;
+  XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+  std::vector<ScreenRect> heads;
+  for (int i = 0; i < count; ++i)
+    heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+  if (screens) XFree(screens);
+  return heads;
 }
 
 // What window managers and session tools read of the own window: its name, WM_CLASS ("velmora",
@@ -171,7 +164,8 @@ bool open_own_window(Display* display, const Geometry& geometry, char** argv, in
   const int screen = target.visual->screen;
   const Window root = RootWindow(display, screen);
   const WindowPlace place =
-      own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen));
+      own_window_place(geometry, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                       xinerama_heads(display));
   XSetWindowAttributes attributes = {};
   attributes.colormap = XCreateColormap(display, root, target.visual->visual, AllocNone);
   attributes.background_pixel = BlackPixel(display, screen);
@@ -187,7 +181,7 @@ bool open_own_window(Display* display, const Geometry& geometry, char** argv, in
 }
 
 // Someone else's window: only its visual is looked at; nothing of it is changed and no input is
-// selected on it.
+// selected on it (on the whole root only the changes of its heads, see watch_heads).
 bool use_foreign_window(Display* display, Window window, Target& target, std::string& problem) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) {
@@ -244,35 +238,38 @@ void let_go_of_window(Display* display) {
 
 bool own_window_destroyed = false;  // by someone else, while it ran
 
+// On the whole root the heads can change while it runs (a monitor plugged in, mirrored, moved):
+// RandR tells of a new screen configuration, and the server of a new set of monitors only by a
+// ConfigureNotify of the root. Without RandR the heads stay as the server started.
+void watch_heads(Display* display, Target& target) {
+  int event_base = 0, error_base = 0;
+  if (!target.whole_root || !XRRQueryExtension(display, &event_base, &error_base)) return;
+  XRRSelectInput(display, target.window, RRScreenChangeNotifyMask);
+  XSelectInput(display, target.window, StructureNotifyMask);
+  target.heads_change_event = event_base + RRScreenChangeNotify;
+}
+
 // The window's size and the views of the scene in it.
 struct Framing {
   int width = 0, height = 0;
   std::vector<SceneView> views;
 };
 
-// A new window size: one view follows it with its first projection; the views of several heads
-// stay where the heads are.
-void follow_window_size(Framing& framing, int width, int height) {
-  if (width == framing.width && height == framing.height) return;
+// The views of the window at width x height: on the whole root one per distinct head, otherwise
+// one view of the window in its current shape.
+void frame_window(Display* display, const Target& target, Framing& framing, int width,
+                  int height) {
   framing.width = width;
   framing.height = height;
-  if (framing.views.size() == 1) framing.views[0] = resized_view(framing.views[0], width, height);
+  framing.views = target.whole_root ? head_views({0, 0, width, height}, xinerama_heads(display))
+                                    : std::vector<SceneView>{whole_window_view(width, height)};
 }
 
-// The heads a root window of width x height spans (Xinerama), one view each; empty with fewer
-// than two heads, where the one view covers the window.
-std::vector<SceneView> head_views(Display* display, int width, int height) {
-  int event_base = 0, error_base = 0;
-  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display))
-    return {};
-  int count = 0;
-  XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
-  std::vector<ScreenRect> heads;
-  for (int i = 0; i < count; ++i)
-    heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
-  if (screens) XFree(screens);
-  if (heads.size() < 2) return {};
-  return monitor_views({0, 0, width, height}, heads);
+// A new window size, or new heads: the views are made again, each projection of its new shape.
+void follow_window_size(Display* display, const Target& target, Framing& framing, int width,
+                        int height, bool heads_changed) {
+  if (width == framing.width && height == framing.height && !heads_changed) return;
+  frame_window(display, target, framing, width, height);
 }
 
 // Events of the own window. Returns false once it should close.
@@ -291,7 +288,8 @@ bool handle_own_window_events(Display* display, const Target& target, Framing& f
         XRefreshKeyboardMapping(&event.xmapping);
         break;
       case ConfigureNotify:
-        follow_window_size(framing, event.xconfigure.width, event.xconfigure.height);
+        follow_window_size(display, target, framing, event.xconfigure.width,
+                           event.xconfigure.height, false);
         break;
       case DestroyNotify:
         own_window_destroyed = true;
@@ -307,23 +305,30 @@ bool handle_own_window_events(Display* display, const Target& target, Framing& f
   return keep;
 }
 
-// Events queued for the program while it draws on a foreign window: none was asked for there,
-// but every client is sent some unasked (MappingNotify when the pointer or keyboard mapping
-// changes). They are read and dropped; left queued, they would keep the wait from ever waiting.
-void drop_queued_events(Display* display) {
+// Events queued for the program while it draws on a foreign window: only the heads' changes were
+// asked for there, but every client is sent some unasked (MappingNotify when the pointer or
+// keyboard mapping changes). They are read and dropped; left queued, they would keep the wait
+// from ever waiting. True when the heads have changed.
+bool drop_queued_events(Display* display, const Target& target) {
+  bool heads_changed = false;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    if (event.type == target.heads_change_event || event.type == ConfigureNotify) {
+      XRRUpdateConfiguration(&event);
+      heads_changed = true;
+    }
   }
+  return heads_changed;
 }
 
 // A foreign window is only looked at: gone, or resized.
 bool follow_foreign_window(Display* display, const Target& target, Framing& framing) {
   XSync(display, False);  // errors of the last frame's drawing arrive now
-  drop_queued_events(display);
+  const bool heads_changed = drop_queued_events(display, target);
   int width = 0, height = 0;
   if (x_error_seen || !window_size(display, target.window, width, height)) return false;
-  follow_window_size(framing, width, height);
+  follow_window_size(display, target, framing, width, height, heads_changed);
   return true;
 }
 
@@ -337,6 +342,29 @@ void wait_for_events(Display* display, std::int64_t wait_us) {
   char drain[16];
   while (read(signal_pipe[0], drain, sizeof drain) > 0) {
   }
+}
+
+// The largest window the current context draws whole. A library that knows no renderbuffers
+// leaves that limit unread, and the viewport's stands alone.
+DrawLimits gl_draw_limits() {
+  GLint viewport[2] = {0, 0};
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetError();  // the second query is an error where renderbuffers are unknown
+  DrawLimits limits;
+  limits.width = renderbuffer > 0 ? std::min(viewport[0], renderbuffer) : viewport[0];
+  limits.height = renderbuffer > 0 ? std::min(viewport[1], renderbuffer) : viewport[1];
+  return limits;
+}
+
+// False, having said why in one line, when the GL library cannot draw a window of that size: it
+// would crash in the first frame rather than fail.
+bool fits_gl(int width, int height, const DrawLimits& limits) {
+  const std::string problem = draw_size_problem(width, height, limits);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "velmora: %s\n", problem.c_str());
+  return false;
 }
 
 // A test's fixed frame sequence, from the environment; 0 when unset.
@@ -364,14 +392,17 @@ int run(Display* display, const Options& options, Target& target) {
     glXDestroyContext(display, context);
     return 1;
   }
-  Framing framing;
-  framing.width = width;
-  framing.height = height;
-  framing.views.push_back(whole_window_view(width, height));
-  if (target.whole_root) {
-    std::vector<SceneView> heads = head_views(display, width, height);
-    if (!heads.empty()) framing.views = heads;
+  const DrawLimits limits = gl_draw_limits();
+  if (!fits_gl(width, height, limits)) {
+    glXMakeCurrent(display, None, nullptr);
+    glXDestroyContext(display, context);
+    if (target.own) XDestroyWindow(display, target.window);
+    XSync(display, False);
+    return 1;
   }
+  watch_heads(display, target);
+  Framing framing;
+  frame_window(display, target, framing, width, height);
 
   const double fixed_rate = env_number("VELMORA_FRAME_RATE");
   const double last_frame = env_number("VELMORA_LAST_FRAME");
@@ -381,12 +412,17 @@ int run(Display* display, const Options& options, Target& target) {
   SceneState scene;
   bool keep = scene_init(scene);
   int frame = 0;
+  int status = 0;
   std::int64_t next_frame_us = start_us;
 
   while (keep && !stop_signal) {
     keep = target.own ? handle_own_window_events(display, target, framing)
                       : follow_foreign_window(display, target, framing);
     if (!keep || stop_signal || x_error_seen) break;
+    if (!fits_gl(framing.width, framing.height, limits)) {
+      status = 1;
+      break;
+    }
 
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
@@ -420,7 +456,7 @@ int run(Display* display, const Options& options, Target& target) {
   glXDestroyContext(display, context);
   if (target.own && !own_window_destroyed && !x_error_seen) XDestroyWindow(display, target.window);
   XSync(display, False);
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ def cluster_extent(img):
 
 
 def test_picture_fills_the_window_after_a_resize():
-    """The viewport follows the window; the projection keeps the first shape (4:3), so a window
-    twice as tall as before shows the cluster twice as tall as wide."""
+    """The viewport follows the window and the projection takes its new shape: the cluster stays
+    round in a window made wider and in one made taller than wide."""
     first = (320, 240)
     with XSession() as x:
         win = x.make_window(*first, background=MAGENTA)
@@ -102,10 +102,9 @@ def test_picture_fills_the_window_after_a_resize():
             except TestFailure:
                 raise TestFailure(f"after the resize to {size}: {'; '.join(last)}") from None
             width, height = cluster_extent(img)
-            expected = (size[0] / size[1]) / (first[0] / first[1])
-            check(height > 0 and abs(width / height / expected - 1) < 0.25,
+            check(height > 0 and abs(width / height - 1) < 0.2,
                   f"after the resize to {size}: the cluster is {width}x{height} pixels, "
-                  f"not {expected:.2f} times as wide as tall")
+                  "not round")
 
 
 def test_signals_end_it_within_a_second_by_the_signal():
@@ -283,7 +282,7 @@ def window_place(x, win):
 
 
 def test_own_window_carries_its_class_and_pid_and_follows_geometry_and_display():
-    screen = (1024, 768)
+    screen = (1280, 1024)  # room for the default size and a panel
     cases = [  # -geometry, and where the window must be: x, y, width, height
         (None, (0, 0, 1024, 768)),
         ("320x200+40+30", (40, 30, 320, 200)),

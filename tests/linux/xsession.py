@@ -33,8 +33,9 @@ FIRST_DISPLAY = 120
 class Program:
     """A started process with its output in files, so that a full pipe never blocks it."""
 
-    def __init__(self, args, env, folder):
+    def __init__(self, args, env, folder, first_signal=signal.SIGKILL):
         self.args = args
+        self.first_signal = first_signal
         name = os.path.basename(args[0])
         self.out_path = tempfile.mktemp(prefix=name + "-", suffix=".out", dir=folder)
         self.err_path = self.out_path[:-4] + ".err"
@@ -61,7 +62,7 @@ class Program:
             return f.read()
 
     def stop(self):
-        stop_pid(self.proc, grace=5, first_signal=signal.SIGKILL)
+        stop_pid(self.proc, grace=5, first_signal=self.first_signal)
 
 
 class _Xlib:
@@ -122,8 +123,9 @@ class XSession:
         return False
 
     # --- programs ---
-    def start(self, args, extra_env=None, env=None):
-        prog = Program(args, dict(env or self.env, **(extra_env or {})), self.folder)
+    def start(self, args, extra_env=None, env=None, first_signal=signal.SIGKILL):
+        """Starts a program, stopped when the session ends: by first_signal, then SIGKILL."""
+        prog = Program(args, dict(env or self.env, **(extra_env or {})), self.folder, first_signal)
         self.programs.append(prog)
         return prog
 

@@ -1,6 +1,7 @@
 // The X11 program's command line: the framework's options with one or two dashes, window ids in
 // decimal and hexadecimal within 32 bits, the longest pause, geometries, and every way an option
-// can be wrong.
+// can be wrong; where its own window goes on screens of every size, and which sizes the GL library
+// is trusted to draw.
 #include "renderer/x11/options.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,115 @@ TEST(X11Options, Geometries) {
                            "640x480+32768+0"}) {
     Geometry g;
     EXPECT_FALSE(parse_geometry(text, g)) << '"' << text << '"';
+  }
+}
+
+struct PlaceCase {
+  const char* geometry;  // nullptr: no -geometry
+  int screen_width, screen_height;
+  int x, y;
+  unsigned width, height;
+};
+
+TEST(X11Options, OwnWindowFitsTheScreenUnlessGeometrySaysOtherwise) {
+  const PlaceCase cases[] = {
+      // The default size where the screen less room for a panel holds it...
+      {nullptr, 1920, 1080, 0, 0, 1024, 768},
+      {nullptr, 1280, 1024, 0, 0, 1024, 768},
+      // ...otherwise as large as that room allows, still 4:3.
+      {nullptr, 1280, 720, 0, 0, 864, 648},
+      {nullptr, 1366, 768, 0, 0, 922, 692},
+      {nullptr, 1024, 768, 0, 0, 922, 691},
+      {nullptr, 800, 600, 0, 0, 720, 540},
+      {nullptr, 600, 1024, 0, 0, 540, 405},  // a portrait screen: its width decides
+      {nullptr, 1, 1, 0, 0, 1, 1},
+      // A place alone: the fitted default there, an offset from the right or bottom counting it.
+      {"-0-0", 800, 600, 80, 60, 720, 540},
+      {"+10+20", 1280, 720, 10, 20, 864, 648},
+      // -geometry's size wins, on the screen or beyond it.
+      {"1024x768", 800, 600, 0, 0, 1024, 768},
+      {"1024x768-0-0", 800, 600, -224, -168, 1024, 768},
+      {"320x200+40+30", 1280, 720, 40, 30, 320, 200},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(std::string(c.geometry ? c.geometry : "no -geometry") + " on " +
+                 std::to_string(c.screen_width) + "x" + std::to_string(c.screen_height));
+    Geometry geometry;
+    if (c.geometry) {
+      ASSERT_TRUE(parse_geometry(c.geometry, geometry));
+    }
+    const WindowPlace place = own_window_place(geometry, c.screen_width, c.screen_height);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+    EXPECT_EQ(place.width, c.width);
+    EXPECT_EQ(place.height, c.height);
+  }
+}
+
+// A screen of several heads: the head the window opens on gives the room, not the whole screen.
+TEST(X11Options, OwnWindowFitsTheHeadItOpensOn) {
+  // A 1280x720 laptop beside a 1920x1080 monitor, then the monitor first and the laptop right of it.
+  const std::vector<ScreenRect> laptop_first = {{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
+  const std::vector<ScreenRect> monitor_first = {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}};
+  struct HeadCase {
+    const char* geometry;
+    const std::vector<ScreenRect>& heads;
+    int x, y;
+    unsigned width, height;
+  };
+  const HeadCase cases[] = {
+      {nullptr, laptop_first, 0, 0, 864, 648},
+      {"+1300+10", laptop_first, 1300, 10, 1024, 768},
+      {nullptr, monitor_first, 0, 0, 1024, 768},
+      {"+2000+0", monitor_first, 2000, 0, 864, 648},
+      {"-0+0", monitor_first, 3200 - 864, 0, 864, 648},
+      {"1024x768", laptop_first, 0, 0, 1024, 768},  // -geometry's size still wins
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.geometry ? c.geometry : "no -geometry");
+    Geometry geometry;
+    if (c.geometry) {
+      ASSERT_TRUE(parse_geometry(c.geometry, geometry));
+    }
+    const WindowPlace place = own_window_place(geometry, 3200, 1080, c.heads);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+    EXPECT_EQ(place.width, c.width);
+    EXPECT_EQ(place.height, c.height);
+  }
+}
+
+TEST(X11Options, SizesBeyondWhatTheGlLibraryDrawsAreRefusedInOneLine) {
+  DrawLimits mesa;  // what Mesa's software renderer reports
+  mesa.width = mesa.height = 16384;
+  DrawLimits wide;  // a library whose viewport reaches X's largest window
+  wide.width = wide.height = 32768;
+  struct SizeCase {
+    int width, height;
+    const DrawLimits& limits;
+    const char* refused;  // nullptr: drawn; otherwise what the message says
+  };
+  const SizeCase cases[] = {
+      {1024, 768, mesa, nullptr},
+      {16384, 16384, mesa, nullptr},
+      {16384, 1, mesa, nullptr},
+      {16385, 100, mesa, "a window of 16385x100 is more than OpenGL draws here: at most 16384x16384"},
+      {100, 16385, mesa, "at most 16384x16384"},
+      {32767, 32767, mesa, "a window of 32767x32767 is more than OpenGL draws here"},
+      // A viewport as wide as X's windows still leaves buffers past 4 GiB.
+      {32767, 32767, wide, "at most 32768x32768 and 268435456 pixels in all"},
+      {32767, 8193, wide, "pixels in all"},
+      {32767, 8192, wide, nullptr},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string problem = draw_size_problem(c.width, c.height, c.limits);
+    if (!c.refused) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_NE(problem.find(c.refused), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
   }
 }
 

@@ -8,6 +8,7 @@ harness."""
 
 import io
 import os
+import re
 import select
 import signal
 import subprocess
@@ -87,10 +88,48 @@ def stop_pid(popen_or_pid, grace=3, first_signal=signal.SIGTERM):
 
 # ---- a private display ----
 
+def _held_by_a_live_server(lock_path):
+    """True when the lock file names a process that still runs. A server killed outright leaves
+    its lock behind; the next server on that number takes it over, so it holds nothing."""
+    try:
+        with open(lock_path) as f:
+            return pid_alive(int(f.read().strip()))
+    except FileNotFoundError:
+        return False
+    except (ValueError, OSError):
+        return True  # being written, or unreadable: taken to be held
+
+
+def _listening_displays():
+    """Display numbers some X server listens on (its socket, abstract or in /tmp/.X11-unix), from
+    the system's table of Unix sockets; None when that cannot be read. A socket file left by a
+    server killed outright is in no such table."""
+    held = set()
+    try:
+        with open("/proc/net/unix") as table:
+            next(table)  # the heading
+            for line in table:
+                fields = line.split()
+                listening = len(fields) >= 8 and int(fields[3], 16) & 0x10000  # __SO_ACCEPTCON
+                match = listening and re.match(r"@?/tmp/\.X11-unix/X(\d+)$", fields[7])
+                if match:
+                    held.add(int(match.group(1)))
+    except OSError:
+        return None
+    return held
+
+
 def free_display_numbers(first, last):
     """Display numbers from first to last that no X server of this machine holds."""
+    listening = _listening_displays()
     for n in range(first, last + 1):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        if _held_by_a_live_server(f"/tmp/.X{n}-lock"):
+            continue
+        if listening is None:
+            listening_here = os.path.exists(f"/tmp/.X11-unix/X{n}")
+        else:
+            listening_here = n in listening
+        if not listening_here:
             yield n
 
 

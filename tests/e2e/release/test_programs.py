@@ -13,6 +13,10 @@ CAPTION = "\u25a0Velmora\u25a0"
 SET = "\u8a2d\u5b9a"
 
 PROGRAMS = ["Velmora.scr", "Velmora.dll"]
+# What each manifest asks for, as the loader reads it: (dpiAware, read by Windows 7 to 8.1;
+# dpiAwareness, read by Windows 10 and 11). The renderer draws each monitor in its own pixels.
+DPI_AWARENESS = {"Velmora.scr": ("true", "System"),
+                 "Velmora.dll": ("true/pm", "PerMonitorV2, PerMonitor")}
 
 SUPPORTED_OS = {  # Windows 7, 8, 8.1, 10 and 11
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -53,13 +57,14 @@ def test_the_screensaver_list_shows_string_one():
                   "string 1 of Velmora.scr")
 
 
-def test_the_manifest_asks_for_the_invokers_rights_windows_7_to_11_and_system_dpi():
+def test_the_manifest_asks_for_the_invokers_rights_windows_7_to_11_and_its_dpi_awareness():
     ns = {"v1": "urn:schemas-microsoft-com:asm.v1",
           "c": "urn:schemas-microsoft-com:compatibility.v1"}
     for name in PROGRAMS:
         manifest = h.driver("manifest", program(name))[0]
         h.check_equal(manifest["run_level"], 1, f"run level of {name} (1: as invoker)")
-        h.check_equal(manifest["dpi_aware"], "true", f"dpiAware of {name} as the loader reads it")
+        h.check_equal((manifest["dpi_aware"], manifest["dpi_awareness"]), DPI_AWARENESS[name],
+                      f"dpiAware and dpiAwareness of {name} as the loader reads them")
         root = ET.fromstring(manifest["text"])
         found = {e.get("Id") for e in root.iterfind("c:compatibility/c:application/c:supportedOS", ns)}
         h.check_equal(found, SUPPORTED_OS, f"supported systems of {name}")
@@ -87,6 +92,9 @@ def test_on_a_150_percent_screen_the_renderer_fills_the_real_pixels():
         h.check(f"Width= {width}\r\n" in settings and f"Height= {height}\r\n" in settings,
                 f"the host writes the screen's real size: {settings!r}")
         h.check_equal(window["rect"], [0, 0, width, height], "renderer window")
+        # Made aware of each monitor's DPI (Wine offers no per-monitor v2 to tell apart).
+        h.check_equal(h.driver("dpi", window["hwnd"])[0]["awareness"], 2,
+                      "renderer window's DPI awareness (2: per monitor)")
         h.driver("key", window["hwnd"], "ESCAPE")
         h.wait_gone(title="Orvane_VC", timeout=10)
         h.check_equal(host.wait(10), 0, "exit code of the host")

@@ -2,7 +2,7 @@
 with the second left of and lower than the primary (VELMORA_TWO_HEADS=left: negative coordinates):
 one window "Orvane_VC" over both, each monitor's centre showing the lit, coloured cluster with its
 own stars around it, a picture that moves on both, Escape ending renderer and host; a posted
-display change lays the monitors out again. A display and a Wine prefix of its own, apart from the
+display change or a change of a monitor's scale lays the monitors out again. A display and a Wine prefix of its own, apart from the
 run's shared ones."""
 
 import os
@@ -19,6 +19,7 @@ from scene_picture import centre_stats, changed_pixels, stars_and_black  # noqa:
 
 TITLE, CLASS = "Orvane_VC", "OGLC_Class"
 WM_DISPLAYCHANGE = 0x007E
+WM_DPICHANGED = 0x02E0
 LAYOUTS = {  # heads on the X screen: left, top, width, height; the first is Wine's primary
     "side": two_heads.HEADS,
     "left": [(800, 0, 1024, 768), (0, 100, 800, 600)],
@@ -93,6 +94,13 @@ def test_one_window_over_both_monitors_shows_the_scene_on_each_and_moves():
     h.check_equal(h.window_info(window["hwnd"])["rect"], VIRTUAL_SCREEN,
                   "window rectangle after WM_DISPLAYCHANGE")
     wait_for_scene("after WM_DISPLAYCHANGE")
+    # A monitor's scale changed: the window stays over the monitors, not where the message says.
+    h.driver("place", window["hwnd"], 0, 0, 1024, 768)
+    h.driver("post", window["hwnd"], WM_DPICHANGED, (144 << 16) | 144, 0)
+    time.sleep(0.5)
+    h.check(prog.running(), "the renderer ended on WM_DPICHANGED")
+    h.check_equal(h.window_info(window["hwnd"])["rect"], VIRTUAL_SCREEN,
+                  "window rectangle after WM_DPICHANGED")
 
     h.driver("key", window["hwnd"], "ESCAPE")
     h.check_equal(prog.wait(5), 0, "exit code after Escape")

@@ -26,6 +26,10 @@
 //   displaymode W H                               {"result": n} of ChangeDisplaySettings to WxH
 //   codepage                                      {"acp", "oemcp", "ui_language", "user_lcid"}
 //                                                 of this process
+//   dpi HWND                                      {"awareness", "per_monitor_v2", "dpi"}: the DPI
+//                                                 awareness the window was made with (0 unaware,
+//                                                 1 system, 2 per monitor; -1 where the system
+//                                                 cannot say) and its DPI
 //   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
 //                                                 that owns the window (GetProcessHandleCount,
 //                                                 GetGuiResources; where those are not
@@ -38,8 +42,9 @@
 //   version FILE                                  the file's version record: fixed numbers, the
 //                                                 translations and the strings of the first one
 //   string FILE ID                                {"text": ...}: LoadString of the file's string ID
-//   manifest FILE                                 {"text", "dpi_aware", "run_level"}: its manifest
-//                                                 resource, read by the loader's activation context
+//   manifest FILE                                 {"text", "dpi_aware", "dpi_awareness",
+//                                                 "run_level"}: its manifest resource, read by the
+//                                                 loader's activation context
 //   registry KEY                                  each value of HKCU\... or HKLM\... (64-bit view):
 //                                                 {"name", "type", "data"} (text or number)
 //   longpath PATH                                 {"path": ...}: GetLongPathName
@@ -322,6 +327,34 @@ int print_string(const std::wstring& file, UINT id) {
   return 0;
 }
 
+// Looked up at run time: a system without them still runs every other command.
+int print_dpi(HWND hwnd) {
+  using WindowContext = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+  using Awareness = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  using Equal = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+  using WindowDpi = UINT(WINAPI*)(HWND);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto window_context = reinterpret_cast<WindowContext>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+  auto awareness_of = reinterpret_cast<Awareness>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  auto equal = reinterpret_cast<Equal>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "AreDpiAwarenessContextsEqual")));
+  auto window_dpi = reinterpret_cast<WindowDpi>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+  int awareness = -1;
+  bool v2 = false;
+  if (window_context && awareness_of) {
+    DPI_AWARENESS_CONTEXT context = window_context(hwnd);
+    awareness = static_cast<int>(awareness_of(context));
+    v2 = equal && equal(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
+  emit("{\"awareness\": " + std::to_string(awareness) + ", \"per_monitor_v2\": " +
+       (v2 ? "true" : "false") + ", \"dpi\": " + std::to_string(window_dpi ? window_dpi(hwnd) : 0) +
+       "}");
+  return 0;
+}
+
 int print_manifest(const std::wstring& file) {
   HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
@@ -340,12 +373,15 @@ int print_manifest(const std::wstring& file) {
   wchar_t dpi_aware[64] = L"";
   SIZE_T written = 0;
   QueryActCtxSettingsW(0, context, nullptr, L"dpiAware", dpi_aware, 64, &written);
+  wchar_t dpi_awareness[64] = L"";
+  QueryActCtxSettingsW(0, context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                       L"dpiAwareness", dpi_awareness, 64, &written);
   ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
   QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level, sizeof level, &written);
   ReleaseActCtx(context);
   std::wstring wide(text.begin(), text.end());  // the manifest is ASCII
   emit("{\"text\": " + json_string(wide) + ", \"dpi_aware\": " + json_string(dpi_aware) +
-       ", \"run_level\": " + std::to_string(level.RunLevel) + "}");
+       ", \"dpi_awareness\": " + json_string(dpi_awareness) + ", \"run_level\": " + std::to_string(level.RunLevel) + "}");
   return 0;
 }
 
@@ -708,6 +744,10 @@ int run(const std::wstring& cmd, const Args& a) {
          ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
          ", \"user_lcid\": " + std::to_string(GetUserDefaultLCID()) + "}");
     return 0;
+  }
+  if (cmd == L"dpi") {
+    if ((bad = need_window(a, 1, "dpi HWND", &hwnd))) return bad;
+    return print_dpi(hwnd);
   }
   if (cmd == L"counts") {
     if ((bad = need_window(a, 1, "counts HWND", &hwnd))) return bad;
