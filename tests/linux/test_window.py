@@ -206,7 +206,8 @@ def test_ends_cleanly_when_its_window_is_destroyed():
         case = f"-delay {delay}" + (" mid-frame" if mid_frame else "")
         with XSession() as x:
             win = x.make_window(*SIZE, background=MAGENTA)
-            preload = {"LD_PRELOAD": VANISHES, "VANISH_WINDOW": str(win), "VANISH_AT_CLEAR": "2"}
+            preload = {"LD_PRELOAD": x.preload(VANISHES), "VANISH_WINDOW": str(win),
+                       "VANISH_AT_CLEAR": "2"}
             prog = x.start([VELMORA, "-window-id", hex(win), "-delay", delay],
                            extra_env=preload if mid_frame else None)
             if not mid_frame:

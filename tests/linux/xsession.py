@@ -127,6 +127,10 @@ class XSession:
         self.programs.append(prog)
         return prog
 
+    def preload(self, library):
+        """LD_PRELOAD's value for a program of this session that loads `library`, from any path."""
+        return testkit.preload_value(library, self.folder)
+
     def run(self, args, timeout=10, extra_env=None):
         result = subprocess.run(args, env=dict(self.env, **(extra_env or {})),
                                 capture_output=True, timeout=timeout)
