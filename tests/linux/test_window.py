@@ -202,9 +202,10 @@ def test_the_longest_delay_draws_one_frame_then_waits():
 
 def test_ends_cleanly_when_its_window_is_destroyed():
     """By the test while it runs, or by another client in the middle of its second frame, just
-    before the drawing that makes the GL library ask for the window's size (window_vanishes.c,
-    preloaded, which reports that question about a window already gone: the library then took
-    the size from uninitialised memory and corrupted the heap, now and then aborting velmora)."""
+    before the drawing that makes the GL library ask for its drawable's size (window_vanishes.c,
+    preloaded, which reports that question about a window already gone: drawing on the window
+    itself, the library then took the size from uninitialised memory and corrupted the heap, now
+    and then aborting velmora)."""
     for delay, mid_frame in (("16667", False), ("0", False), ("0", True)):
         case = f"-delay {delay}" + (" mid-frame" if mid_frame else "")
         with XSession() as x:
