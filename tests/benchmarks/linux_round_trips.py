@@ -10,47 +10,20 @@ default delay, as medians of batches and the ratio to the idle server; how many 
 
 import os
 import re
-import select
 import signal
 import statistics
-import subprocess
 import sys
 import time
 
-from xsession import XSession, wait_until
+from xsession import OtherClient, XSession, process_state, wait_until
 
 PATHS = [("direct rendering (llvmpipe)", {}),
          ("LIBGL_ALWAYS_SOFTWARE=1", {"LIBGL_ALWAYS_SOFTWARE": "1"})]
 BATCHES, PER_BATCH, PAUSE_US = 10, 200, 2000  # round trips now and then, as a user's client asks
 
 
-class OtherClient:
-    def __init__(self, program, env):
-        self.proc = subprocess.Popen([program], env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True)
-        assert self.proc.stdout.readline().strip() == "ready"
-
-    def ask(self, count=1, timeout=None, pause_us=0):
-        """(median, longest) round trip in ms, or None when no answer came within timeout s."""
-        self.proc.stdin.write(f"{count} {pause_us}\n")
-        self.proc.stdin.flush()
-        if timeout is not None and not select.select([self.proc.stdout], [], [], timeout)[0]:
-            return None
-        median, longest = self.proc.stdout.readline().split()
-        return int(median) / 1000, int(longest) / 1000
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(5)
-
-
 def batch_medians(client):
-    return [client.ask(PER_BATCH, pause_us=PAUSE_US)[0] for _ in range(BATCHES)]
-
-
-def stopped_state(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+    return [client.round_trips(PER_BATCH, PAUSE_US, timeout=60)[0] * 1000 for _ in range(BATCHES)]
 
 
 def blocked_stops(client, pid, stops=20):
@@ -58,13 +31,9 @@ def blocked_stops(client, pid, stops=20):
     for i in range(stops):
         time.sleep(0.05 + (i % 7) * 0.013)  # stops at different points of the frame
         os.kill(pid, signal.SIGSTOP)
-        wait_until(lambda: stopped_state(pid), 5, "the stop")
-        if client.ask(timeout=1.0) is None:
-            blocked += 1
-            os.kill(pid, signal.SIGCONT)
-            client.proc.stdout.readline()  # the late answer
-        else:
-            os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: process_state(pid) == "T", 5, "the stop")
+        blocked += client.round_trips(1) is None
+        os.kill(pid, signal.SIGCONT)
     return blocked
 
 
@@ -86,8 +55,7 @@ def main():
     velmora = os.path.join(bin_dir, "velmora")
     for name, gl_env in PATHS:
         print(f"{name}:", flush=True)
-        with XSession(size=(1024, 768)) as x:
-            client = OtherClient(round_trips, x.env)
+        with XSession(size=(1024, 768)) as x, OtherClient(x, round_trips) as client:
             idle = batch_medians(client)
             show("round trips, idle server", idle)
             for delay in ("0", None):
@@ -98,7 +66,6 @@ def main():
                 print(f"  {'stops blocking beyond 1 s, ' + label:34s}: "
                       f"{blocked_stops(client, prog.pid)} of 20", flush=True)
                 prog.stop()
-            client.close()
             fps = frame_rate(x, os.path.join(bin_dir, "bench_velmora"), gl_env)
             print(f"  {'velmora -delay 0':34s}: {fps:6.1f} fps", flush=True)
 

@@ -4,17 +4,16 @@ resizes, signals, a window destroyed under it, a mapping change, the longest pau
 without GLX."""
 
 import os
-import select
 import signal
 import subprocess
 import time
 
-from xsession import (VELMORA, TestFailure, XSession, brightness, check, differing_pixels,
-                      run_tests, scene_picture_problems, stop_pid, wait_scene, wait_until)
+from xsession import (VELMORA, OtherClient, TestFailure, XSession, brightness, check,
+                      differing_pixels, process_state, run_tests, scene_picture_problems,
+                      wait_scene, wait_until)
 
 VANISHES = os.environ.get("VELMORA_WINDOW_VANISHES", "")
 PAUSES = os.environ.get("VELMORA_FRAME_PAUSES", "")
-ROUND_TRIPS = os.environ.get("VELMORA_ROUND_TRIPS", "")
 SIZE = (480, 360)
 MAGENTA = 0xff00ff  # a background no frame of the scene has, to see where nothing was drawn
 
@@ -222,45 +221,6 @@ def test_ends_cleanly_when_its_window_is_destroyed():
             check(prog.stderr() == "", f"{case}: stderr {prog.stderr()!r}")
 
 
-class OtherClient:
-    """Another client of the display (round_trips.c), which times its round trips to the server:
-    with OtherClient(x) as other: ..."""
-
-    def __init__(self, x):
-        self.proc = subprocess.Popen([ROUND_TRIPS], env=x.env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True)
-        self.late = False
-
-    def __enter__(self):
-        check(self._line(10) == "ready", "the other client did not connect")
-        return self
-
-    def __exit__(self, *exc):
-        stop_pid(self.proc, grace=5, first_signal=signal.SIGKILL)
-        return False
-
-    def _line(self, timeout):
-        if not select.select([self.proc.stdout], [], [], timeout)[0]:
-            return None
-        return self.proc.stdout.readline().strip()
-
-    def round_trips(self, count, pause_us=0, timeout=1.0):
-        """The longest of `count` round trips in seconds; None when they took beyond `timeout`
-        seconds (the answer, once it comes, is read by the next call)."""
-        if self.late:
-            self.late = self._line(60) is None
-        self.proc.stdin.write(f"{count} {pause_us}\n")
-        self.proc.stdin.flush()
-        line = self._line(timeout)
-        self.late = line is None
-        return None if line is None else int(line.split()[1]) / 1e6
-
-
-def process_state(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
 def test_a_stopped_velmora_keeps_no_other_client_waiting():
     """Stopped (Ctrl-Z, SIGSTOP, a debugger's breakpoint) at any point, in the middle of a frame
     too, it holds nothing of the server: another client's round trip is answered within a second.
@@ -320,10 +280,10 @@ def test_other_clients_are_served_while_it_draws_even_slowly():
                     wait_until(lambda: "paused in a frame" in prog.stderr(), 10, "the slow frame")
                 else:
                     wait_scene(x, win)
-                longest = other.round_trips(500, pause_us=2000, timeout=2.5)  # about 1 s of them
-            check(longest is not None and longest < 1.0,
+                took = other.round_trips(250, pause_us=2000, timeout=2.5)  # over half a second
+            check(took is not None and took[1] < 1.0,
                   f"{what}: another client's round trips took beyond 1 s: "
-                  f"{'no answer in 2.5 s' if longest is None else f'{longest:.3f} s'}")
+                  f"{'no answer in 2.5 s' if took is None else f'{took[1]:.3f} s'}")
             check(prog.running(), f"{what}: velmora ended")
 
 

@@ -56,6 +56,12 @@ def pid_alive(pid):
         return False
 
 
+def process_state(pid):
+    """The process's state letter as the kernel gives it: R running, S sleeping, T stopped, ..."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 def stop_pid(popen_or_pid, grace=3, first_signal=signal.SIGTERM):
     """Stops one process by its id: first_signal, then SIGKILL after `grace` seconds. For a Popen
     the exit code is returned (and the process reaped); for a bare pid, None."""
