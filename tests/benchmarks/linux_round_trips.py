@@ -1,6 +1,7 @@
 """What velmora costs the other clients of its display, in a private Xvfb at 1024x768, on each GL
-path Mesa offers there: the default (direct rendering through llvmpipe), LIBGL_ALWAYS_SOFTWARE=1
-and LIBGL_ALWAYS_INDIRECT=1 (the server draws). For each: another client's round trips (XSync,
+path Mesa offers there: the default (direct rendering, llvmpipe through the DRI loader) and
+LIBGL_ALWAYS_SOFTWARE=1. (Xvfb's indirect GLX, even with +iglx, gives no context velmora can draw
+with.) For each: another client's round trips (XSync,
 round_trips.c) on the idle server and while velmora runs on its own window with -delay 0 and at its
 default delay, as medians of batches and the ratio to the idle server; how many of 20 stops
 (SIGSTOP) of velmora keep that client waiting beyond 1 s; and velmora's frames per second with
