@@ -93,7 +93,6 @@ std::int64_t monotonic_us() {
 struct Target {
   Window window = 0;
   bool own = false;
-  bool double_buffered = true;
   XVisualInfo* visual = nullptr;
   Atom delete_message = 0;
   bool whole_root = false;  // the root window itself, which may span several heads
@@ -192,18 +191,16 @@ bool use_foreign_window(Display* display, Window window, Target& target, std::st
   wanted.visualid = XVisualIDFromVisual(attributes.visual);
   int count = 0;
   target.visual = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
-  int use_gl = 0, rgba = 0, double_buffer = 0;
+  int use_gl = 0, rgba = 0;
   if (target.visual) {
     glXGetConfig(display, target.visual, GLX_USE_GL, &use_gl);
     glXGetConfig(display, target.visual, GLX_RGBA, &rgba);
-    glXGetConfig(display, target.visual, GLX_DOUBLEBUFFER, &double_buffer);
   }
   if (!use_gl || !rgba) {
     problem = "no GLX visual: the window's visual does not support OpenGL";
     return false;
   }
   target.window = window;
-  target.double_buffered = double_buffer != 0;
   return true;
 }
 
@@ -216,23 +213,70 @@ bool window_size(Display* display, Window window, int& width, int& height) {
   return true;
 }
 
-// Any client may destroy the window at any moment, and the GL library asks the server for the
-// window's size at the first drawing call after the context is made current and after each swap.
-// Asked about a window that has just gone it takes the size from uninitialised memory and sizes
-// its buffers by it, which corrupts the heap. So making current and drawing happen with the server
-// held: it is grabbed, the window looked up, and no other client is served until it is let go.
-// False, the server already let go, when the window has gone.
-bool hold_window(Display* display, Window window) {
-  XGrabServer(display);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) && !x_error_seen) return true;
-  XUngrabServer(display);
-  XFlush(display);
-  return false;
+// The drawable the scene is drawn on: a pixmap of the program's own, of the window's size, whose
+// finished frames are copied to the window. The GL library asks the server for its drawable's
+// size at the first drawing after the context is made current and after each frame; asked about
+// a window another client had just destroyed, it took the size from uninitialised memory and
+// corrupted the heap. No other client has reason to free this pixmap, and a copy to a window that
+// has gone is only an X error, which ends the loop. So the server is never held: a stopped or
+// slow program keeps no other client waiting.
+struct Canvas {
+  Pixmap pixmap = 0;
+  GLXPixmap gl_pixmap = 0;
+  GC copier = nullptr;
+  int width = 0, height = 0;
+};
+
+void free_canvas(Display* display, Canvas& canvas) {
+  if (canvas.gl_pixmap) glXDestroyGLXPixmap(display, canvas.gl_pixmap);
+  if (canvas.pixmap) XFreePixmap(display, canvas.pixmap);
+  if (canvas.copier) XFreeGC(display, canvas.copier);
+  canvas = Canvas();
 }
 
-void let_go_of_window(Display* display) {
-  XUngrabServer(display);
+// A canvas of width x height for the target's visual, made current with the context; the one it
+// replaces is freed once the new one is current. False, the old one kept, when the server cannot
+// make one (a size beyond its means), or when an X error has already come (the window has gone).
+bool fit_canvas(Display* display, const Target& target, GLXContext context, int width,
+                int height, Canvas& canvas) {
+  if (canvas.pixmap && width == canvas.width && height == canvas.height) return true;
+  Canvas fresh;
+  fresh.width = std::max(width, 1);
+  fresh.height = std::max(height, 1);
+  const Window root = RootWindow(display, target.visual->screen);
+  XSync(display, False);  // an error from before is not the new canvas's
+  if (x_error_seen) return false;
+  fresh.pixmap = XCreatePixmap(display, root, static_cast<unsigned>(fresh.width),
+                               static_cast<unsigned>(fresh.height),
+                               static_cast<unsigned>(target.visual->depth));
+  XGCValues values = {};
+  values.graphics_exposures = False;  // a copy sends no NoExpose event back
+  fresh.copier = XCreateGC(display, fresh.pixmap, GCGraphicsExposures, &values);
+  fresh.gl_pixmap = glXCreateGLXPixmap(display, target.visual, fresh.pixmap);
+  XSync(display, False);
+  if (x_error_seen) {
+    x_error_seen = false;
+    free_canvas(display, fresh);
+    XSync(display, False);
+    return false;
+  }
+  if (!glXMakeCurrent(display, fresh.gl_pixmap, context)) {
+    free_canvas(display, fresh);
+    return false;
+  }
+  // A pixmap has its front buffer only, whatever the visual says.
+  glDrawBuffer(GL_FRONT);
+  glReadBuffer(GL_FRONT);
+  free_canvas(display, canvas);
+  canvas = fresh;
+  return true;
+}
+
+// Puts the finished frame on the window: the GL library's drawing reaches the pixmap first.
+void show_canvas(Display* display, const Canvas& canvas, Window window) {
+  glXWaitGL();
+  XCopyArea(display, canvas.pixmap, window, canvas.copier, 0, 0,
+            static_cast<unsigned>(canvas.width), static_cast<unsigned>(canvas.height), 0, 0);
   XFlush(display);
 }
 
@@ -380,16 +424,13 @@ int run(Display* display, const Options& options, Target& target) {
     return 1;
   }
   int width = 0, height = 0;
-  const bool held = hold_window(display, target.window);
-  if (held) {
-    glXMakeCurrent(display, target.window, context);
-    XSync(display, False);
-    let_go_of_window(display);
-  }
-  if (!held || x_error_seen || !window_size(display, target.window, width, height)) {
+  Canvas canvas;
+  if (!window_size(display, target.window, width, height) || x_error_seen ||
+      !fit_canvas(display, target, context, width, height, canvas)) {
     std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
     glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
+    free_canvas(display, canvas);
     return 1;
   }
   const DrawLimits limits = gl_draw_limits();
@@ -427,7 +468,14 @@ int run(Display* display, const Options& options, Target& target) {
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
     if (frames_left && now_us >= next_frame_us) {
-      if (!hold_window(display, target.window)) break;
+      if (!fit_canvas(display, target, context, framing.width, framing.height, canvas)) {
+        if (!x_error_seen) {
+          std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx at %dx%d\n",
+                       target.window, framing.width, framing.height);
+          status = 1;
+        }
+        break;
+      }
       ++frame;
       const std::uint32_t elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
                                                       : elapsed_ms_since(now_us, start_us, 1000000);
@@ -438,12 +486,8 @@ int run(Display* display, const Options& options, Target& target) {
         glViewport(0, 0, framing.width, framing.height > 0 ? framing.height : 1);
         fps.draw(framing.width, framing.height);
       }
-      // A swap to a window gone since only fails (an X error); the size is asked again only at
-      // the next frame's drawing, which is held again.
-      if (keep && !target.double_buffered) glFlush();
-      let_go_of_window(display);
       if (!keep) break;  // the scene has finished: its last frame is not shown
-      if (target.double_buffered) glXSwapBuffers(display, target.window);
+      show_canvas(display, canvas, target.window);
       next_frame_us = monotonic_us() + options.delay_us;
       continue;
     }
@@ -454,6 +498,7 @@ int run(Display* display, const Options& options, Target& target) {
   scene_shutdown(scene);
   glXMakeCurrent(display, None, nullptr);
   glXDestroyContext(display, context);
+  free_canvas(display, canvas);
   if (target.own && !own_window_destroyed && !x_error_seen) XDestroyWindow(display, target.window);
   XSync(display, False);
   return status;

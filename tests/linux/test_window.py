@@ -8,10 +8,12 @@ import signal
 import subprocess
 import time
 
-from xsession import (VELMORA, TestFailure, XSession, brightness, check, differing_pixels,
-                      run_tests, scene_picture_problems, wait_scene, wait_until)
+from xsession import (VELMORA, OtherClient, TestFailure, XSession, brightness, check,
+                      differing_pixels, process_state, run_tests, scene_picture_problems,
+                      wait_scene, wait_until)
 
 VANISHES = os.environ.get("VELMORA_WINDOW_VANISHES", "")
+PAUSES = os.environ.get("VELMORA_FRAME_PAUSES", "")
 SIZE = (480, 360)
 MAGENTA = 0xff00ff  # a background no frame of the scene has, to see where nothing was drawn
 
@@ -198,14 +200,16 @@ def test_the_longest_delay_draws_one_frame_then_waits():
 
 def test_ends_cleanly_when_its_window_is_destroyed():
     """By the test while it runs, or by another client in the middle of its second frame, just
-    before the drawing that makes the GL library ask for the window's size (window_vanishes.c,
-    preloaded, which reports that question about a window already gone: the library then took
-    the size from uninitialised memory and corrupted the heap, now and then aborting velmora)."""
+    before the drawing that makes the GL library ask for its drawable's size (window_vanishes.c,
+    preloaded, which reports that question about a window already gone: drawing on the window
+    itself, the library then took the size from uninitialised memory and corrupted the heap, now
+    and then aborting velmora)."""
     for delay, mid_frame in (("16667", False), ("0", False), ("0", True)):
         case = f"-delay {delay}" + (" mid-frame" if mid_frame else "")
         with XSession() as x:
             win = x.make_window(*SIZE, background=MAGENTA)
-            preload = {"LD_PRELOAD": VANISHES, "VANISH_WINDOW": str(win), "VANISH_AT_CLEAR": "2"}
+            preload = {"LD_PRELOAD": x.preload(VANISHES), "VANISH_WINDOW": str(win),
+                       "VANISH_AT_CLEAR": "2"}
             prog = x.start([VELMORA, "-window-id", hex(win), "-delay", delay],
                            extra_env=preload if mid_frame else None)
             if not mid_frame:
@@ -214,6 +218,72 @@ def test_ends_cleanly_when_its_window_is_destroyed():
             code = prog.wait(10)
             check(code == 0, f"{case}: exit status {code}")
             check(prog.stderr() == "", f"{case}: stderr {prog.stderr()!r}")
+
+
+def test_a_stopped_velmora_keeps_no_other_client_waiting():
+    """Stopped (Ctrl-Z, SIGSTOP, a debugger's breakpoint) at any point, in the middle of a frame
+    too, it holds nothing of the server: another client's round trip is answered within a second.
+    When each frame held the server, such a round trip waited until velmora was continued, in 7
+    of 20 stops with -delay 0."""
+    stops = 20
+    for delay in ("0", None):
+        with XSession() as x:
+            win = x.make_window(*SIZE, background=MAGENTA)
+            prog = x.start([VELMORA, "-window-id", hex(win)] + (["-delay", delay] if delay else []))
+            wait_scene(x, win)
+            blocked = 0
+            with OtherClient(x) as other:
+                for i in range(stops):
+                    time.sleep(0.02 + (i % 7) * 0.011)  # stops at different points of the frame
+                    prog.proc.send_signal(signal.SIGSTOP)
+                    wait_until(lambda: process_state(prog.pid) == "T", 5, "velmora to stop")
+                    blocked += other.round_trips(1) is None
+                    prog.proc.send_signal(signal.SIGCONT)
+            check(blocked == 0, f"-delay {delay or 'default'}: another client waited beyond 1 s "
+                  f"in {blocked} of {stops} stops")
+            first = x.screenshot(win)
+            time.sleep(0.3)
+            check(differing_pixels(first, x.screenshot(win)) > 1000,
+                  f"-delay {delay or 'default'}: the picture no longer moves after the stops")
+    # Stopped for certain inside a frame: at the drawing of its third (frame_pauses.c).
+    with XSession() as x:
+        win = x.make_window(*SIZE, background=MAGENTA)
+        with OtherClient(x) as other:
+            prog = x.start([VELMORA, "-window-id", hex(win), "-delay", "0"],
+                           extra_env={"LD_PRELOAD": x.preload(PAUSES), "PAUSE_AT_CLEAR": "3",
+                                      "PAUSE_HOW": "stop"})
+            wait_until(lambda: process_state(prog.pid) == "T", 10, "velmora to stop in a frame")
+            took = other.round_trips(1)
+            prog.proc.send_signal(signal.SIGCONT)
+        check(took is not None, "stopped in a frame, it kept another client waiting beyond 1 s")
+        wait_scene(x, win)
+
+
+def test_other_clients_are_served_while_it_draws_even_slowly():
+    """While it draws flat out, and while one frame takes 3 s (a slow GL library, a huge window:
+    frame_pauses.c sleeps in the drawing of its third), another client making a round trip every
+    2 ms is never kept waiting beyond a second. (What its round trips cost beside an idle server
+    is measured by tests/benchmarks/linux_round_trips.py.)"""
+    cases = [  # (what, the preload's settings)
+        ("drawing flat out", None),
+        ("in a frame that takes 3 s", {"PAUSE_AT_CLEAR": "3", "PAUSE_HOW": "sleep",
+                                       "PAUSE_MS": "3000"}),
+    ]
+    for what, pause in cases:
+        with XSession() as x:
+            win = x.make_window(*SIZE, background=MAGENTA)
+            extra = dict(pause, LD_PRELOAD=x.preload(PAUSES)) if pause else None
+            with OtherClient(x) as other:
+                prog = x.start([VELMORA, "-window-id", hex(win), "-delay", "0"], extra_env=extra)
+                if pause:
+                    wait_until(lambda: "paused in a frame" in prog.stderr(), 10, "the slow frame")
+                else:
+                    wait_scene(x, win)
+                took = other.round_trips(250, pause_us=2000, timeout=2.5)  # over half a second
+            check(took is not None and took[1] < 1.0,
+                  f"{what}: another client's round trips took beyond 1 s: "
+                  f"{'no answer in 2.5 s' if took is None else f'{took[1]:.3f} s'}")
+            check(prog.running(), f"{what}: velmora ended")
 
 
 def own_window(x):

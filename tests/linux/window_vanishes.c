@@ -1,8 +1,9 @@
 // Preloaded into velmora by a test: another client destroys the window velmora draws on in the
 // middle of a frame, at glClear call VANISH_AT_CLEAR (one a frame with one view; any but the first
-// follows a swap, where the GL library asks the server for the window's size), and waits up to a
-// second for the server to have done it. Every XGetGeometry that fails, the GL library asking about a window that has gone,
-// is reported on stderr: that question answered by nothing is what sized its buffers by garbage.
+// follows a finished frame, after which the GL library asks the server for its drawable's size),
+// and waits up to a second for the server to have done it. Every XGetGeometry that fails, the GL
+// library asking about a window that has gone, is reported on stderr: that question answered by
+// nothing is what sized its buffers by garbage.
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <X11/Xlib.h>

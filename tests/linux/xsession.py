@@ -13,6 +13,7 @@ runner and stopping by pid come from tests/support/testkit.py."""
 
 import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -22,11 +23,12 @@ import tempfile
 # The shared part of the harnesses, beside this folder (also on PYTHONPATH when CTest runs a test).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import testkit  # noqa: E402
-from testkit import (TestFailure, check, check_equal, pid_alive, run_tests,  # noqa: E402,F401
-                     stop_pid, wait_until)
+from testkit import (TestFailure, check, check_equal, pid_alive, process_state,  # noqa: E402,F401
+                     run_tests, stop_pid, wait_until)
 
 VELMORA = os.environ.get("VELMORA_BIN", "")
 STILL = os.environ.get("VELMORA_STILL", "")
+ROUND_TRIPS = os.environ.get("VELMORA_ROUND_TRIPS", "")
 FIRST_DISPLAY = 120
 
 
@@ -129,6 +131,10 @@ class XSession:
         self.programs.append(prog)
         return prog
 
+    def preload(self, library):
+        """LD_PRELOAD's value for a program of this session that loads `library`, from any path."""
+        return testkit.preload_value(library, self.folder)
+
     def run(self, args, timeout=10, extra_env=None):
         result = subprocess.run(args, env=dict(self.env, **(extra_env or {})),
                                 capture_output=True, timeout=timeout)
@@ -163,6 +169,44 @@ class XSession:
     def screenshot(self, win="root"):
         """The window's picture as an RGB image."""
         return testkit.screenshot(self.display, win if win == "root" else hex(win))
+
+
+class OtherClient:
+    """Another client of the session's display (round_trips.c), which times its round trips to
+    the server:
+
+        with OtherClient(x) as other:
+            median, longest = other.round_trips(100, pause_us=2000)"""
+
+    def __init__(self, x, program=None):
+        self.proc = subprocess.Popen([program or ROUND_TRIPS], env=x.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.late = False
+
+    def __enter__(self):
+        check(self._line(10) == "ready", "the other client did not connect")
+        return self
+
+    def __exit__(self, *exc):
+        stop_pid(self.proc, grace=5, first_signal=signal.SIGKILL)
+        return False
+
+    def _line(self, timeout):
+        if not select.select([self.proc.stdout], [], [], timeout)[0]:
+            return None
+        return self.proc.stdout.readline().strip()
+
+    def round_trips(self, count, pause_us=0, timeout=1.0):
+        """The median and the longest of `count` round trips, `pause_us` apart, in seconds; None
+        when they were not done within `timeout` seconds (the answer, once it comes, is read by
+        the next call)."""
+        if self.late:
+            self.late = self._line(60) is None
+        self.proc.stdin.write(f"{count} {pause_us}\n")
+        self.proc.stdin.flush()
+        line = self._line(timeout)
+        self.late = line is None
+        return None if line is None else tuple(int(us) / 1e6 for us in line.split())
 
 
 # --- what the scene looks like ---

@@ -1,6 +1,6 @@
 """What the end-to-end harnesses share: the failure type and the checks, waiting for a condition,
-running a script's tests, stopping a process by its id, a private Xvfb display and screenshots of
-it.
+running a script's tests, stopping a process by its id, preloading a library from any path, a
+private Xvfb display and screenshots of it.
 
 tests/e2e/harness.py (the Windows programs under Wine) and tests/linux/xsession.py (the native
 program) build on this module and offer its names as their own, so that a test imports only its
@@ -57,6 +57,12 @@ def pid_alive(pid):
         return False
 
 
+def process_state(pid):
+    """The process's state letter as the kernel gives it: R running, S sleeping, T stopped, ..."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 def stop_pid(popen_or_pid, grace=3, first_signal=signal.SIGTERM):
     """Stops one process by its id: first_signal, then SIGKILL after `grace` seconds. For a Popen
     the exit code is returned (and the process reaped); for a bare pid, None."""
@@ -84,6 +90,24 @@ def stop_pid(popen_or_pid, grace=3, first_signal=signal.SIGTERM):
         except ProcessLookupError:
             pass
     return None
+
+
+# ---- preloading a library into a program ----
+
+def preload_value(library, folder):
+    """A value for LD_PRELOAD that loads `library`. The loader splits that variable at blanks and
+    colons, so a library whose path has one (a checkout under "…/my test dir/") is named through a
+    link in `folder`, the test's own temporary folder, which must have neither."""
+    if not any(c in library for c in " :\t\n"):
+        return library
+    if any(c in folder for c in " :\t\n"):
+        raise TestFailure(f"no path for LD_PRELOAD: the temporary folder {folder!r} has a blank "
+                          "or a colon too (set TMPDIR to a folder without)")
+    link = os.path.join(folder, "preload-" + os.path.basename(library).replace(" ", "_")
+                        .replace(":", "_"))
+    if not os.path.lexists(link):
+        os.symlink(library, link)
+    return link
 
 
 # ---- a private display ----

@@ -1,0 +1,48 @@
+"""The shared test support itself: a library preloaded through LD_PRELOAD from a path with a blank
+and Japanese characters (a checkout in "…/ベルモラ test dir/") is really loaded into the program."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+import testkit
+from testkit import check, run_tests
+
+PROBE = os.environ.get("PRELOAD_PROBE", "")
+LOADED = "preload probe loaded"
+
+
+def loads(value):
+    """True when /bin/true, started with LD_PRELOAD=value, has the probe loaded."""
+    result = subprocess.run(["/bin/true"], env=dict(os.environ, LD_PRELOAD=value),
+                            capture_output=True, text=True, timeout=10)
+    return LOADED in result.stderr, result.stderr.strip()
+
+
+def test_preloads_a_library_from_a_path_with_blanks():
+    check(PROBE and os.path.isfile(PROBE), f"no probe library at {PROBE!r}")
+    cases = [  # (the folder the library lies in, under a private folder)
+        "plain",
+        "ベルモラ test dir/velmora",
+        "two  blanks: and a colon",
+    ]
+    top = tempfile.mkdtemp(prefix="velmora-testkit-")
+    try:
+        links = os.path.join(top, "links")
+        os.mkdir(links)
+        for folder in cases:
+            where = os.path.join(top, folder)
+            os.makedirs(where)
+            library = os.path.join(where, "libprobe ベ.so" if " " in folder else "libprobe.so")
+            shutil.copy(PROBE, library)
+            if " " in library:  # the fault the support is there for: the loader splits the path
+                check(not loads(library)[0], f"{folder}: loaded even from the bare path")
+            ok, said = loads(testkit.preload_value(library, links))
+            check(ok, f"{folder}: the library was not loaded; the loader said {said!r}")
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run_tests(globals())
