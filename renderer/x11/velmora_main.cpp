@@ -425,8 +425,10 @@ int run(Display* display, const Options& options, Target& target) {
   }
   int width = 0, height = 0;
   Canvas canvas;
+  // A canvas of one pixel makes the context current, so that the GL library's limits are known
+  // before a canvas of the window's size is asked of it.
   if (!window_size(display, target.window, width, height) || x_error_seen ||
-      !fit_canvas(display, target, context, width, height, canvas)) {
+      !fit_canvas(display, target, context, 1, 1, canvas)) {
     std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx\n", target.window);
     glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
@@ -437,6 +439,7 @@ int run(Display* display, const Options& options, Target& target) {
   if (!fits_gl(width, height, limits)) {
     glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
+    free_canvas(display, canvas);
     if (target.own) XDestroyWindow(display, target.window);
     XSync(display, False);
     return 1;
