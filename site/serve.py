@@ -1,5 +1,6 @@
 """Serves a built site at http://127.0.0.1:PORT/ until interrupted, as scripts/web.sh does and the
-tests do: the checksum list SHA256SUMS as plain text, the rest by its name's type.
+tests do: the checksum list SHA256SUMS as plain text, the rest by its name's type; pages, scripts,
+style and the module gzipped for a browser that takes it, as a web host would.
 
   python3 site/serve.py --directory DIR --port N [--quiet]
   python3 site/serve.py --port N --check      # only: is the port free?
@@ -9,11 +10,14 @@ A port that is taken, or not ours to use, is said in one line, with status 1."""
 import argparse
 import errno
 import functools
+import gzip
 import http.server
+import io
 import os
 import sys
 
 TEXT_FILES = {"SHA256SUMS"}
+COMPRESSED = {".html", ".css", ".js", ".wasm", ".svg", ".txt", ".ico"}
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -23,6 +27,22 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         if os.path.basename(path) in TEXT_FILES:
             return "text/plain; charset=utf-8"
         return super().guess_type(path)
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        accepted = "gzip" in self.headers.get("Accept-Encoding", "")
+        if os.path.isdir(path) or not accepted or \
+                os.path.splitext(path)[1] not in COMPRESSED or not os.path.isfile(path):
+            return super().send_head()
+        with open(path, "rb") as f:
+            data = gzip.compress(f.read(), compresslevel=6, mtime=0)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        return io.BytesIO(data)
 
     def log_message(self, format, *args):
         if not self.quiet:
