@@ -1,5 +1,6 @@
 """The pages as other visitors meet them, in headless Chromium: with JavaScript off (one language
-each, the still in the scene's place), on a phone (the downloads readable at 360 px, the scene
+each, the still in the scene's place, the switch leading between them, Escape said as the way out
+of the screensaver), on a phone (the downloads readable at 360 px, the scene
 framed as on a monitor in portrait), the Japanese page's code (a backslash, not a yen sign), and
 what other sites and programs read of a page (description, card, languages, SHA256SUMS as text)."""
 
@@ -23,6 +24,10 @@ PAGES = [("index.html", "en", "Velmora is a screensaver"),
          ("index.ja.html", "ja", "Velmora はスクリーンセーバーです"),
          ("scene.html", "en", "a still of it"),
          ("scene.ja.html", "ja", "場面の静止画")]
+# How a Windows user ends the screensaver, on the home page of each language.
+ESCAPE = {"index.html": ["press Escape to end the running screensaver",
+                         "Moving the mouse does not end it"],
+          "index.ja.html": ["Esc キーで終わります", "マウスを動かしても"]}
 # The sentences of a page: its headings, paragraphs, list items and captions as shown.
 SENTENCES = """[...document.querySelectorAll('h2, h3, p, li, figcaption')]
     .filter(e => e.getClientRects().length).map(e => e.innerText.trim())
@@ -53,6 +58,14 @@ def test_without_javascript_each_page_is_one_language_and_shows_the_still():
             shot.save(os.path.join(WORK, f"no-script-{name}.png"))
             text = shown_text(page)
             check(says in text, f"{name}: does not say {says!r}: {text[:200]!r}")
+            for words in ESCAPE.get(name, ()):
+                check(words in text, f"{name}: does not say {words!r}")
+            if name.startswith("index"):
+                twin = name.replace(".ja.", ".") if language == "ja" else \
+                    name.replace(".html", ".ja.html")
+                switch = page.evaluate("document.querySelector('a[data-language]:not("
+                                       "[aria-current])').getAttribute('href')")
+                check(switch == twin, f"{name}: the language switch leads to {switch}")
             if language == "en":
                 english_lines[name] = page.evaluate(SENTENCES)
                 stray = JAPANESE.findall(text.replace(SWITCH_LABEL, ""))
