@@ -3,6 +3,8 @@
 "use strict";
 
 (function () {
+  const root = document.documentElement;
+  root.dataset.lang = root.lang;  // the page's language, for the scripts and style that ask it
   document.querySelectorAll("a[data-language]").forEach(function (link) {
     link.addEventListener("click", function () {
       try {
