@@ -56,6 +56,8 @@ emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sou
   --url "$url" "${zip[@]}"
 echo "Built the site in ${out#"$root"/}"
 
+rm -rf "$objects"
+trap - EXIT
 ((serve)) || exit 0
 echo "Serving it at http://127.0.0.1:$port/ (the scene alone: http://127.0.0.1:$port/scene.html); Ctrl-C ends"
-/usr/bin/python3 site/serve.py --port "$port" --directory "$out"
+exec /usr/bin/python3 site/serve.py --port "$port" --directory "$out"
