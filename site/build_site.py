@@ -91,11 +91,10 @@ class OneLanguage(html.parser.HTMLParser):
                 and values["lang"] != self.language)
 
     def _tag(self, tag, attrs, closed):
+        if tag == "html":  # the page's own language
+            attrs = [("lang", self.language)] + [(n, v) for n, v in attrs if n != "lang"]
         text = "".join(f' {name}' if value is None else f' {name}="{html.escape(value)}"'
                        for name, value in self._attributes(attrs))
-        if tag == "html":
-            text = "".join(f' {n}="{html.escape(v)}"' for n, v in
-                           [("lang", self.language)] + [(n, v) for n, v in attrs if n != "lang"])
         return f"<{tag}{text}{' /' if closed else ''}>"
 
     def handle_starttag(self, tag, attrs):
