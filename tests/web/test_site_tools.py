@@ -68,10 +68,10 @@ def test_the_builder_writes_only_into_a_folder_of_its_own():
     shutil.rmtree(site, ignore_errors=True)
 
     # A new folder, then the same again: the site it made it may make anew.
-    for round in (1, 2):
+    for attempt in (1, 2):
         status, said = build(tree, site, dist)
-        check(status == 0 and not said, f"build {round} into its own folder: {status} {said}")
-        check(os.path.isfile(os.path.join(site, "index.ja.html")), f"build {round}: no site")
+        check(status == 0 and not said, f"build {attempt} into its own folder: {status} {said}")
+        check(os.path.isfile(os.path.join(site, "index.ja.html")), f"build {attempt}: no site")
     made = read_files(site)
 
     # (what, --out, --dist, the files that must survive there, words the one line must have)
