@@ -104,17 +104,23 @@ def lines_of(page, selector, text=None):
                    return new Set([...r.getClientRects()].map(x => Math.round(x.bottom))).size; }})""")
 
 
+DOWNLOAD_WIDTHS = [360, 800, 1024]
+
+
 def test_on_a_phone_the_downloads_read_and_the_scene_keeps_a_monitors_framing():
     with static_server(SITE) as base, chromium() as page:
-        for name in ("index.html", "index.ja.html"):
-            page.call("Emulation.setDeviceMetricsOverride", width=360, height=740,
-                      deviceScaleFactor=1, mobile=True)
+        # A phone (the rows stack), a tablet and a desktop (a table).
+        for name, width in ((n, w) for n in ("index.html", "index.ja.html")
+                            for w in DOWNLOAD_WIDTHS):
+            page.call("Emulation.setDeviceMetricsOverride", width=width, height=740,
+                      deviceScaleFactor=1, mobile=width < 1000)
             page.call("Page.navigate", url=base + name)
             page.wait_for("document.readyState === 'complete'", 30, name)
             page.evaluate("document.getElementById('downloads').scrollIntoView()")
-            screenshot(page).save(os.path.join(WORK, f"phone-downloads-{name}.png"))
+            screenshot(page).save(os.path.join(WORK, f"downloads-{width}-{name}.png"))
+            name = f"{name} at {width} px"
             wide = page.evaluate("document.scrollingElement.scrollWidth")
-            check(wide <= 360, f"{name}: {wide} px wide on a 360 px screen")
+            check(wide <= width, f"{name}: {wide} px wide")
             hashes = lines_of(page, "code.sha256")
             check(len(hashes) == 3 and max(hashes) <= 2, f"{name}: sha256 lines {hashes}")
             for label in ("大きさ", "ファイル", "Size", "File"):
