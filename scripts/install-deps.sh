@@ -89,8 +89,9 @@ packages=(
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # release: the installer
   nsis
-  # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader)
-  emscripten chromium
+  # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader);
+  # a monospace font that draws a backslash, for the code on the pages
+  emscripten chromium fonts-dejavu-core
 )
 fi
 

@@ -4,12 +4,16 @@
 #
 #   bash scripts/web.sh                 # build and serve
 #   bash scripts/web.sh --build         # build only
-#   options: --out DIR (the site's folder), --dist DIR (the release files it offers; dist/),
-#            --zip FILE (also the site as one zip), --port N (8080), --no-deps (no package check)
+#   options: --out DIR (the site's folder: new, empty, or a site built here before),
+#            --dist DIR (the release files it offers; dist/), --zip FILE (also the site as one zip),
+#            --url URL (the address it is published at; $VELMORA_HOME_PAGE_URL, else the build's
+#            default), --port N (8080), --no-deps (no package check)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 serve=1 deps=1 port=8080 zip=()
+url=${VELMORA_HOME_PAGE_URL:-$(sed -n 's/^set(VELMORA_HOME_PAGE_URL "\([^"]*\)".*/\1/p' \
+  host/settings_dialog/CMakeLists.txt)}
 out="$root/build/web/site"
 dist="$root/dist"
 while (($#)); do
@@ -19,18 +23,22 @@ while (($#)); do
     --out) out=$(realpath -m "$2"); shift ;;
     --dist) dist=$(realpath -m "$2"); shift ;;
     --port) port=$2; shift ;;
+    --url) url=$2; shift ;;
     --zip) zip=(--zip "$(realpath -m "$2")"); shift ;;
-    *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--zip FILE] [--port N] [--no-deps]" >&2
+    *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--zip FILE] [--url URL] [--port N] [--no-deps]" >&2
        exit 2 ;;
   esac
   shift
 done
 
+# Before any work: the port free, and the site's folder one the builder may write into.
+((serve)) && { /usr/bin/python3 site/serve.py --port "$port" --check || exit 1; }
+/usr/bin/python3 site/build_site.py --check --out "$out" --dist "$dist" || exit 1
 ((deps)) && bash scripts/install-deps.sh
 
 version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-objects="$out.scene"  # the scene's module, beside the site's folder
-mkdir -p "$objects"
+objects=$(mktemp -d "${TMPDIR:-/tmp}/velmora-scene.XXXXXX")  # the scene's module, for this build
+trap 'rm -rf "$objects"' EXIT
 
 # Debian's emcc finds its JavaScript helpers (acorn, ...) through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
@@ -45,9 +53,11 @@ emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sou
   -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock
 
 /usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
-  "${zip[@]}"
+  --url "$url" "${zip[@]}"
 echo "Built the site in ${out#"$root"/}"
 
+rm -rf "$objects"
+trap - EXIT
 ((serve)) || exit 0
 echo "Serving it at http://127.0.0.1:$port/ (the scene alone: http://127.0.0.1:$port/scene.html); Ctrl-C ends"
-exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+exec /usr/bin/python3 site/serve.py --port "$port" --directory "$out"

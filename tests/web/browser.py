@@ -1,6 +1,7 @@
 """Test support for the site: a static server on 127.0.0.1 and headless Chromium on the DevTools
 protocol, both on free ports of their own, both started here and stopped by their process ids.
-Also the small runner that the test scripts share (one CTest entry per test function)."""
+The checks, waits and the runner are the shared test support's (tests/support/testkit.py), offered
+here under the same names so that a web test imports only this module."""
 
 import base64
 import contextlib
@@ -13,51 +14,20 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 import urllib.request
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from testkit import TestFailure, check, run_tests, stop_pid, wait_until  # noqa: E402,F401
 
 SITE = os.environ.get("VELMORA_WEB_SITE", "")
 VELMORA_STILL = os.environ.get("VELMORA_STILL", "")
 WEB_LAYER_STILL = os.environ.get("WEB_LAYER_STILL", "")
 WORK = os.environ.get("VELMORA_WEB_WORK", tempfile.gettempdir())
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
-
-
-def wait_until(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TestFailure(f"timed out after {seconds} s: {what}")
-        time.sleep(0.05)
-
-
-def run_tests(names):
-    """Runs the test functions named on the command line (all test_* when none)."""
-    wanted = sys.argv[1:] or sorted(n for n in names if n.startswith("test_"))
-    failed = 0
-    for name in wanted:
-        try:
-            names[name]()
-            print(f"PASS {name}")
-        except Exception:  # a failure or an error of the test: both fail it
-            failed += 1
-            traceback.print_exc()
-            print(f"FAIL {name}")
-    sys.exit(1 if failed else 0)
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SERVER = os.path.join(ROOT, "site", "serve.py")
+PUBLIC_URL = os.environ.get("VELMORA_HOME_PAGE_URL", "https://www.velmora.example/")
 
 
 def free_port():
@@ -66,23 +36,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def stop(proc, grace=5):
-    """Ends a process this module started, by its own pid."""
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(grace)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-
-
 @contextlib.contextmanager
 def static_server(folder):
-    """Serves `folder` at http://127.0.0.1:<port>/ until the block ends; yields the base address."""
+    """Serves `folder` at http://127.0.0.1:<port>/ with the site's own server (scripts/web.sh's)
+    until the block ends; yields the base address."""
     port = free_port()
-    proc = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind",
-                             "127.0.0.1", "--directory", folder],
+    proc = subprocess.Popen(["/usr/bin/python3", SERVER, "--port", str(port), "--quiet",
+                             "--directory", folder],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     base = f"http://127.0.0.1:{port}/"
     try:
@@ -96,11 +56,13 @@ def static_server(folder):
         wait_until(answers, 15, f"the static server on port {port}")
         yield base
     finally:
-        stop(proc)
+        stop_pid(proc, grace=5)
 
 
-def fetch(url):
+def fetch(url, with_type=False):
     with urllib.request.urlopen(url, timeout=10) as answer:
+        if with_type:
+            return answer.status, answer.headers.get("Content-Type", ""), answer.read()
         return answer.status, answer.read()
 
 
@@ -220,10 +182,15 @@ class Page:
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
         self.call("Page.navigate", url=url)
-        wait_until(lambda: self.evaluate("document.readyState") == "complete", 30, f"load {url}")
+        self.wait_for("document.readyState === 'complete'", 30, f"load {url}")
 
     def wait_for(self, expression, seconds, what):
-        return wait_until(lambda: self.evaluate(expression), seconds, what)
+        def attempt():
+            try:
+                return self.evaluate(expression)
+            except TestFailure:  # between two documents (a redirect): not yet
+                return False
+        return wait_until(attempt, seconds, what)
 
     def key(self, key, code, key_code, text=""):
         """A key pressed and let go, as a person's (a user gesture); `text` for keys that type."""
@@ -255,8 +222,9 @@ class Page:
 
 
 @contextlib.contextmanager
-def chromium(extra_flags=()):
-    """Headless Chromium with WebGL2 on SwiftShader; yields a Page on about:blank."""
+def chromium(extra_flags=(), environment=None):
+    """Headless Chromium with WebGL2 on SwiftShader; yields a Page on about:blank. `environment`
+    adds to the browser's environment (FONTCONFIG_FILE, for example)."""
     profile = tempfile.mkdtemp(prefix="velmora-chromium-", dir=WORK)
     flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
              "--remote-debugging-port=0", f"--user-data-dir={profile}", "--no-first-run",
@@ -269,7 +237,7 @@ def chromium(extra_flags=()):
         flags.append("--no-sandbox")  # Chromium will not start as root without it
     log = open(os.path.join(profile, "chromium.log"), "wb")
     proc = subprocess.Popen([chromium_path(), *flags, "about:blank"], stdout=log,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, env={**os.environ, **(environment or {})})
     page = None
     try:
         port_file = os.path.join(profile, "DevToolsActivePort")
@@ -283,6 +251,6 @@ def chromium(extra_flags=()):
     finally:
         if page:
             page.ws.close()
-        stop(proc)
+        stop_pid(proc, grace=5)
         log.close()
         shutil.rmtree(profile, ignore_errors=True)

@@ -1,7 +1,7 @@
 """Builds the site for the tests (scripts/web.sh --build) from a dist folder of its own that holds
 small stand-ins named as scripts/release.sh names the release files, so that the home page's
 downloads can be checked against known files byte for byte.
-  make_test_site.py SITE_FOLDER DIST_FOLDER VERSION"""
+  make_test_site.py SITE_FOLDER DIST_FOLDER VERSION URL"""
 
 import os
 import shutil
@@ -21,7 +21,8 @@ def stand_ins(version):
 
 
 def main():
-    site, dist, version = sys.argv[1:4]
+    site, dist, version, url = sys.argv[1:5]
+    shutil.rmtree(site, ignore_errors=True)  # both are this test run's own folders
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(dist)
     for name, data in stand_ins(version).items():
@@ -31,7 +32,7 @@ def main():
     with open(os.path.join(dist, "Velmora-0.9.0-win64.zip"), "wb") as f:
         f.write(b"an older release\n")
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh"), "--build", "--no-deps",
-                    "--out", site, "--dist", dist], check=True)
+                    "--out", site, "--dist", dist, "--url", url], check=True)
 
 
 if __name__ == "__main__":

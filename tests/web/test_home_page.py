@@ -8,17 +8,19 @@ import os
 import re
 import urllib.parse
 
-from browser import (SITE, WORK, check, chromium, fetch, run_tests, sha256, static_server,
-                     wait_until)
+from browser import (PUBLIC_URL, SITE, WORK, check, chromium, fetch, run_tests, sha256,
+                     static_server, wait_until)
 
 DIST = os.environ.get("VELMORA_WEB_DIST", "")
 VERSION = os.environ.get("VELMORA_VERSION", "")
 HEADINGS = {"ja": "Velmora とは", "en": "What Velmora is"}
+ADDRESSES = {"ja": "index.ja.html", "en": "index.html"}
+PAGES = ["index.html", "index.ja.html", "scene.html", "scene.ja.html"]
 USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64) velmora-tests"
 
 
 def shown_language(page):
-    return page.evaluate("""[document.documentElement.lang,
+    return page.evaluate("""[location.pathname.split('/').pop(), document.documentElement.lang,
                              document.querySelector('#what h2').innerText.trim()]""")
 
 
@@ -29,27 +31,42 @@ def open_home(page, base, browser_languages):
     page.wait_for("document.documentElement.dataset.scene === 'running'", 60, "the live scene")
 
 
+def expect_language(page, language, what):
+    seen = shown_language(page)
+    check(seen == [ADDRESSES[language], language, HEADINGS[language]], f"{what}: {seen}")
+
+
 def test_speaks_the_browsers_language_and_switches_by_keyboard():
     with static_server(SITE) as base, chromium() as page:
+        # A visitor from elsewhere at the bare address lands on the page of the browser's language.
         for languages, expected in (("ja-JP,ja", "ja"), ("en-GB,en", "en"), ("fr-FR,fr", "en")):
             page.call("Storage.clearDataForOrigin", origin=base.rstrip("/"),
                       storageTypes="local_storage")
             open_home(page, base, languages)
-            lang, heading = shown_language(page)
-            check((lang, heading) == (expected, HEADINGS[expected]),
-                  f"browser {languages}: lang {lang!r}, heading {heading!r}")
+            expect_language(page, expected, f"browser {languages}")
             page.screenshot(os.path.join(WORK, f"home-page-{expected}.png"))
 
-        # From the English page: Tab to the Japanese button, Enter; the choice stays on reload.
-        def focused_button():
+        # From the English page: Tab to the Japanese link, Enter; the choice stays for the next
+        # visit from elsewhere to the bare address.
+        def focused_link():
             page.key("Tab", "Tab", 9)
             return page.evaluate("document.activeElement.dataset.language === 'ja'")
-        wait_until(focused_button, 20, "the language button reached with Tab")
+        wait_until(focused_link, 20, "the language link reached with Tab")
         page.key("Enter", "Enter", 13, "\r")
-        check(shown_language(page) == ["ja", HEADINGS["ja"]], "Enter on 日本語 did not switch")
+        page.wait_for("location.pathname.endsWith('/index.ja.html') &&"
+                      " document.readyState === 'complete'", 20, "the Japanese page after Enter")
+        expect_language(page, "ja", "Enter on 日本語")
         page.open(f"{base}index.html", 1024, 768)
-        check(shown_language(page)[0] == "ja", "the chosen language did not stay")
+        page.wait_for("document.readyState === 'complete' && location.pathname.endsWith('.ja.html')",
+                      20, "the remembered language")
+        expect_language(page, "ja", "the bare address after choosing Japanese")
         page.screenshot(os.path.join(WORK, "home-page.png"))
+
+        # Back to English by the switch: the English page stays, though the browser says Japanese.
+        page.evaluate("document.querySelector('a[data-language=\"en\"]').click()")
+        page.wait_for("location.pathname.endsWith('/index.html') &&"
+                      " document.readyState === 'complete'", 20, "the English page")
+        expect_language(page, "en", "the switch to English")
         check(not page.errors, f"console errors: {page.errors}")
 
 
@@ -85,11 +102,14 @@ LOWEST_CONTRAST = """(() => {
 
 def test_every_address_resolves_pictures_have_texts_and_text_is_readable():
     with static_server(SITE) as base, chromium() as page:
-        for name in ("index.html", "scene.html"):
+        for name in PAGES:
             page.requests.clear()
             page.open(base + name, 1024, 768)
             page.wait_for("document.documentElement.dataset.scene === 'running'", 60, name)
             for address in addresses(page):
+                # The links between the languages name the address the site is published at.
+                if address.startswith(PUBLIC_URL):
+                    address = base + address[len(PUBLIC_URL):]
                 url = urllib.parse.urljoin(base + name, address)
                 check(url.startswith(base), f"{name}: {address} is outside the site")
                 path, _, fragment = url[len(base):].partition("#")
@@ -104,7 +124,8 @@ def test_every_address_resolves_pictures_have_texts_and_text_is_readable():
             missing_text = page.evaluate("""Array.from(document.images)
                 .filter(i => !(i.getAttribute('alt') || '').trim()).map(i => i.src)""")
             check(not missing_text, f"{name}: pictures without a text: {missing_text}")
-            check(page.evaluate("document.documentElement.lang") in ("ja", "en"), f"{name}: lang")
+            language = "ja" if ".ja." in name else "en"
+            check(page.evaluate("document.documentElement.lang") == language, f"{name}: lang")
             ratio, where = page.evaluate(LOWEST_CONTRAST)
             print(f"{name}: lowest text contrast {ratio:.1f} ({where})")
             check(ratio >= 4.5, f"{name}: contrast {ratio:.2f} at {where}")

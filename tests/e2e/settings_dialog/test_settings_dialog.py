@@ -16,9 +16,13 @@ CAPTION = "\u25a0Velmora\u25a0"
 HOST = "Velmora.scr"
 TPP = 15  # twips per pixel at 96 dpi
 TEXTS = user_texts.for_locale(h.LOCALE)  # the test's locale sets the interface language too
+LANGUAGE = "ja" if h.LOCALE.startswith("ja") else "en"
 CHOOSER_TITLE = TEXTS["chooser_title"]
 MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
-SCREENSHOT = os.path.join(h.STATE_DIR, "logs", "settings-dialog.png")
+# The whole screen, and the dialog alone: the picture of the dialog in the README and on the home
+# page, one for each interface language (docs/images/settings-dialog-<ja|en>.png).
+SCREENSHOT = os.path.join(h.STATE_DIR, "logs", f"settings-dialog-screen-{LANGUAGE}.png")
+DIALOG_PICTURE = os.path.join(h.STATE_DIR, "logs", f"settings-dialog-{LANGUAGE}.png")
 CURSOR_IMAGE = os.path.abspath("velmora_cursor_image")  # built beside this test's CTest folder
 
 SET, CANCEL, FILE_BUTTON = TEXTS["set"], TEXTS["cancel"], "..."
@@ -196,6 +200,7 @@ def test_configure_opens_the_dialog_with_its_controls_in_place():
                       f"banner box {i} sized to its frame")
 
     shot = h.screenshot(SCREENSHOT)
+    shot.crop(tuple(w["rect"])).save(DIALOG_PICTURE)
     ox, oy = w["client_origin"]
     h.check_equal(shot.getpixel((ox + 5, oy + 5)), (0xE0, 0xE0, 0xE0), "dialog background")
     pl, pt = panel["rect"][0], panel["rect"][1]

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Scores the site's pages with Lighthouse (from npm, installed into build/lighthouse from
+# tools/lighthouse/package-lock.json) on Debian's chromium: index.html, index.ja.html, scene.html
+# and scene.ja.html, each as a phone and as a desktop sees it, served from 127.0.0.1 by the site's
+# own server. Prints a table of the four category scores; the reports stay in build/lighthouse/.
+# Not part of the test command: the scores move with the machine's load. Below each line, the
+# weighted audits that fall short. A page that is only a canvas (scene.html) has no largest
+# contentful paint, and so no performance score.
+#   bash scripts/lighthouse.sh [PAGE ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+work="$root/build/lighthouse"
+pages=("$@")
+((${#pages[@]})) || pages=(index.html index.ja.html scene.html scene.ja.html)
+
+mkdir -p "$work"
+if ! cmp -s tools/lighthouse/package-lock.json "$work/package-lock.json" ||
+   [ ! -x "$work/node_modules/.bin/lighthouse" ]; then
+  cp tools/lighthouse/package.json tools/lighthouse/package-lock.json "$work/"
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+bash scripts/web.sh --build --no-deps --out "$work/site" >/dev/null
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+/usr/bin/python3 site/serve.py --port "$port" --directory "$work/site" --quiet &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" \
+    2>/dev/null && break
+  sleep 0.1
+done
+
+flags="--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader"
+[ "$(id -u)" = 0 ] && flags="$flags --no-sandbox"  # Chromium will not start as root without it
+export CHROME_PATH=${CHROME_PATH:-/usr/bin/chromium}
+
+printf '%-15s %-8s %12s %14s %15s %5s\n' page form performance accessibility best-practices seo
+for page in "${pages[@]}"; do
+  for form in mobile desktop; do
+    report="$work/${page%.html}-$form.json"
+    preset=()
+    [ "$form" = desktop ] && preset=(--preset=desktop)
+    "$work/node_modules/.bin/lighthouse" "http://127.0.0.1:$port/$page" "${preset[@]}" \
+      --chrome-flags="$flags" --output=json --output-path="$report" --quiet \
+      --only-categories=performance,accessibility,best-practices,seo 2>"${report%.json}.log" ||
+      { cat "${report%.json}.log" >&2; exit 1; }
+    /usr/bin/python3 - "$report" "$page" "$form" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+scores = [report["categories"][c]["score"] for c in
+          ("performance", "accessibility", "best-practices", "seo")]
+shown = ["-" if s is None else f"{s:.2f}" for s in scores]
+print(f"{sys.argv[2]:<15} {sys.argv[3]:<8} {shown[0]:>12} {shown[1]:>14} {shown[2]:>15} {shown[3]:>5}")
+if scores[0] is None:
+    lcp = report["audits"]["largest-contentful-paint"]
+    print(f"    performance: no score ({lcp.get('errorMessage') or lcp.get('explanation') or '?'})")
+weighted = {ref["id"] for category in report["categories"].values()
+            for ref in category["auditRefs"] if ref.get("weight")}
+for name in sorted(weighted):
+    audit = report["audits"][name]
+    if audit.get("score") is not None and audit["score"] < 1:
+        print(f"    {name}: {audit['score']:.2f} {audit.get('displayValue', '')}")
+PY
+  done
+done

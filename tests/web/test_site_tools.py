@@ -1,0 +1,119 @@
+"""The site's builder and scripts/web.sh with folders and ports that are not theirs: the builder
+writes only into a folder of its own (new, empty, or a site it built) and leaves every other
+folder as it was, saying why in one line with status 1; web.sh says in one line that its port is
+taken, before it builds anything."""
+
+import os
+import shutil
+import socket
+import subprocess
+
+from browser import ROOT, WORK, check, run_tests
+
+BUILDER = os.path.join(ROOT, "site", "build_site.py")
+
+
+def write_files(folder, files):
+    for name, data in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def read_files(folder):
+    found = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
+def build(tree, out, dist):
+    """Runs the builder of `tree` (a checkout); returns (status, lines it printed on stderr)."""
+    done = subprocess.run(["/usr/bin/python3", os.path.join(tree, "site", "build_site.py"),
+                           "--out", out, "--dist", dist, "--scene", os.path.join(WORK, "scene"),
+                           "--version", "1.0.0"], capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stderr.splitlines()
+
+
+def copy_of_the_checkout(where):
+    """The parts of the checkout the builder reads, in a folder of the test's own (the builder of
+    that copy takes it for its checkout, so that refusing it can be tried without risk)."""
+    tree = os.path.join(WORK, where)
+    shutil.rmtree(tree, ignore_errors=True)
+    shutil.copytree(os.path.join(ROOT, "site"), os.path.join(tree, "site"))
+    shutil.copytree(os.path.join(ROOT, "docs", "images"), os.path.join(tree, "docs", "images"))
+    os.makedirs(os.path.join(tree, "assets", "settings_dialog"))
+    shutil.copyfile(os.path.join(ROOT, "assets", "settings_dialog", "velmora.ico"),
+                    os.path.join(tree, "assets", "settings_dialog", "velmora.ico"))
+    write_files(tree, {"README.md": b"someone's checkout\n"})
+    return tree
+
+
+SOMEONES_FILES = {"photo.jpg": b"\xff\xd8 a photo", "notes.txt": b"notes\n",
+                  "trips/2025/map.txt": b"a map\n"}
+RELEASE_FILE = {"Velmora-1.0.0-win64.zip": b"a release\n"}
+
+
+def test_the_builder_writes_only_into_a_folder_of_its_own():
+    write_files(os.path.join(WORK, "scene"), {"velmora_scene.js": b"//", "velmora_scene.wasm": b""})
+    tree = copy_of_the_checkout("tree")
+    dist = os.path.join(WORK, "dist")
+    shutil.rmtree(dist, ignore_errors=True)
+    write_files(dist, RELEASE_FILE)
+    site = os.path.join(WORK, "site")
+    shutil.rmtree(site, ignore_errors=True)
+
+    # A new folder, then the same again: the site it made it may make anew.
+    for attempt in (1, 2):
+        status, said = build(tree, site, dist)
+        check(status == 0 and not said, f"build {attempt} into its own folder: {status} {said}")
+        check(os.path.isfile(os.path.join(site, "index.ja.html")), f"build {attempt}: no site")
+    made = read_files(site)
+
+    # (what, --out, --dist, the files that must survive there, words the one line must have)
+    someones = os.path.join(WORK, "someones")
+    cases = [
+        ("a folder of someone's files", someones, dist, SOMEONES_FILES, "did not write"),
+        ("the site with someone's file put in", site, dist, {"notes.txt": b"mine\n"},
+         "did not write"),
+        ("the dist folder", dist, dist, RELEASE_FILE, "--dist"),
+        ("a folder that holds the dist folder", os.path.join(WORK, "holder"),
+         os.path.join(WORK, "holder", "dist"), {"dist/" + n: d for n, d in RELEASE_FILE.items()},
+         "--dist"),
+        ("the checkout", tree, dist, {"README.md": b"someone's checkout\n"}, "checkout"),
+    ]
+    for what, out, dist_given, files, words in cases:
+        write_files(out, files)
+        before = read_files(out)
+        status, said = build(tree, out, dist_given)
+        check(status == 1, f"{what}: status {status}, said {said}")
+        check(len(said) == 1 and words in said[0] and "Traceback" not in said[0],
+              f"{what}: said {said}")
+        check(read_files(out) == before, f"{what}: the folder changed")
+    os.remove(os.path.join(site, "notes.txt"))
+    check(read_files(site) == made, "the site changed while it was refused")
+    check(not [n for n in os.listdir(WORK) if ".building-" in n], "a half-built folder was left")
+
+
+def test_web_sh_says_when_its_port_is_taken():
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        port = taken.getsockname()[1]
+        out = os.path.join(WORK, "site-on-a-taken-port")
+        done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh"), "--no-deps",
+                               "--port", str(port), "--out", out],
+                              capture_output=True, text=True, timeout=60)
+    said = done.stderr.splitlines()
+    check(done.returncode == 1, f"status {done.returncode}, said {said}")
+    check(len(said) == 1 and f"Port {port}" in said[0] and "is taken" in said[0]
+          and "--port" in said[0] and "Traceback" not in said[0], f"said {said}")
+    check(not os.path.exists(out), "web.sh built the site for a port it could not serve on")
+
+
+if __name__ == "__main__":
+    run_tests(globals())
