@@ -56,8 +56,8 @@ def count_draws(page):
     page.call("Page.addScriptToEvaluateOnNewDocument", source=COUNT_DRAWS)
 
 
-def open_home(page, base, width, height, query=""):
-    page.open(f"{base}index.html{query}", width, height)
+def open_home(page, base, width, height, name="index.html"):
+    page.open(f"{base}{name}", width, height)
     page.wait_for("document.documentElement.dataset.scene === 'running'", 60, "the live scene")
 
 
@@ -157,8 +157,9 @@ def focused_name(page):
 def test_the_pause_button_by_keyboard_in_both_languages():
     with static_server(SITE) as base, chromium() as page:
         count_draws(page)
-        for lang, pause, play in (("en", "Pause", "Play"), ("ja", "一時停止", "再生")):
-            open_home(page, base, 1024, 768, f"?lang={lang}")
+        for lang, name, pause, play in (("en", "index.html", "Pause", "Play"),
+                                        ("ja", "index.ja.html", "一時停止", "再生")):
+            open_home(page, base, 1024, 768, name)
             for _ in range(30):
                 if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
                     break
