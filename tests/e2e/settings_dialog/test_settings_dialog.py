@@ -342,6 +342,98 @@ def test_cancel_close_box_and_alt_f4_leave_the_file_as_it_was():
         h.check_equal(h.read_settings(), original, f"settings file after {name}")
 
 
+# The choices by keyboard alone: (kind in the file, keys pressed, kind that Enter then writes; None
+# when the keys end the dialog without writing). The choices read top to bottom: music CD, none,
+# file; the focus starts on the chosen one.
+KEY_CASES = [
+    (0, ["DOWN"], 2),
+    (0, ["UP"], 1),
+    (1, ["DOWN", "DOWN", "DOWN"], 1),  # round the group
+    (0, ["SPACE"], 0),
+    (0, ["ALT+C"], 1),
+    (2, ["ALT+N"], 0),
+    (0, ["M"], 2),  # the key alone, where the focus is on a choice
+    (1, ["TAB", "TAB", "TAB", "TAB", "DOWN"], 0),  # track box, set, cancel, back on the chosen one
+    (2, ["SHIFT+TAB"] * 4 + ["UP"], 0),  # cancel, set, file button, back on the chosen one
+    (1, ["DOWN", "ESCAPE"], None),
+    (0, ["DOWN", "SHIFT+TAB", "RETURN"], None),  # Enter on the focused cancel button cancels
+]
+
+
+def marked_kind(d):
+    d.refresh()
+    marked = [i for i in range(3) if d[f"marker {i}"]["text"] == MARKER_ON]
+    return marked[0] if len(marked) == 1 else marked
+
+
+def test_the_music_source_by_keyboard_alone():
+    for kind, keys, written in KEY_CASES:
+        original = settings_text(kind, 0, "").replace("\n", "\r\n").encode("cp932")
+        h.write_settings(original)
+        prog, d = open_dialog()
+        for key in keys:
+            h.driver("sendkey", d.hwnd, key)
+        if written is not None:
+            h.wait_until(lambda: marked_kind(d) == written, 5,
+                         what=f"kind {written} marked after {keys} from kind {kind}")
+            h.check_equal((d["combo"]["enabled"], d[FILE_BUTTON]["enabled"]),
+                          (written == 1, written == 2), f"track box and file button after {keys}")
+            h.driver("sendkey", d.hwnd, "RETURN")
+        h.wait_gone(title=CAPTION, timeout=10)
+        h.check_equal(prog.wait(10), 0, f"exit code after {keys}")
+        # What the mouse and the set button write for the same choice, byte for byte.
+        expected = original if written is None else (
+            settings_text(written, 0, "").replace("\n", "\r\n").encode("cp932"))
+        h.check_equal(h.read_settings(), expected, f"settings file after {keys} from kind {kind}")
+
+
+ROLE_RADIO_BUTTON = 45  # ROLE_SYSTEM_RADIOBUTTON
+STATE_FOCUSED, STATE_CHECKED = 0x4, 0x10
+MNEMONICS = ["N", "C", "M"]
+
+
+def read_choices(d):
+    """(name, role, checked, focused, shortcut) of each choice, as a screen reader reads them."""
+    found = []
+    for i in range(3):
+        label = next(c for c in d.all if c.get("id") == 130 + i)
+        a = h.driver("accessible", label["hwnd"])[0]
+        found.append((a["name"], a["role"], bool(a["state"] & STATE_CHECKED),
+                      bool(a["state"] & STATE_FOCUSED), a["shortcut"]))
+    return found
+
+
+def test_screen_readers_read_the_choices_as_radio_buttons():
+    h.write_settings(settings_text(1, 0, ""))
+    prog, d = open_dialog()
+    for kind, keys in ((1, []), (0, ["DOWN"]), (2, ["ALT+M"])):
+        for key in keys:
+            h.driver("sendkey", d.hwnd, key)
+        h.wait_until(lambda: marked_kind(d) == kind, 5, what=f"kind {kind} marked after {keys}")
+        h.check_equal(read_choices(d),
+                      [(KIND_LABELS[i], ROLE_RADIO_BUTTON, i == kind, i == kind, "Alt+" + MNEMONICS[i])
+                       for i in range(3)], f"the choices read after {keys}")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_the_keyboard_cues_appear_with_the_keyboard_only():
+    h.write_settings(settings_text(0, 0, ""))
+    prog, d = open_dialog()
+    label = d[KIND_LABELS[0]]
+    box = tuple(label["rect"])
+    at_load = h.screenshot().crop(box)
+    d.press(KIND_LABELS[0])  # the mouse on the chosen one: the focus, not drawn
+    h.check_equal(h.screenshot().crop(box).tobytes(), at_load.tobytes(), "the choice after a press")
+    h.driver("sendkey", d.hwnd, "TAB", "SHIFT+TAB")  # away and back: the cues are on
+    shown = h.screenshot().crop(box)
+    width, height = shown.size
+    edge = [shown.getpixel((x, y)) for x in range(width) for y in (0, height - 1)]
+    h.check(sum(p[0] < 0x80 for p in edge) >= width // 2,
+            f"a dotted focus rectangle on the choice's edge: {edge}")
+    h.check(shown.tobytes() != at_load.tobytes(), "the choice's picture changed with the cues")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
 def banner_pixels(window, shot):
     """Both banner boxes of a screenshot: one of them changes at every tick but the idle one."""
     ox, oy = window["client_origin"]

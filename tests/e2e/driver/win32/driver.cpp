@@ -14,7 +14,11 @@
 //   cursor X Y                                    SetCursorPos (screen coordinates)
 //   type HWND TEXT                                post WM_CHAR for each character
 //   key HWND KEY...                               post WM_KEYDOWN and WM_KEYUP for each key
-//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key
+//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key;
+//                                                 ALT+N, SHIFT+TAB: the keys before '+' held
+//   accessible HWND                               {"name", "role", "state", "shortcut"} of the
+//                                                 window's client object, as a screen reader
+//                                                 reads it (AccessibleObjectFromWindow)
 //   close HWND | sysclose HWND                    post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE
 //   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
 //   place HWND X Y W H                            SetWindowPos: move and size the window
@@ -47,6 +51,7 @@
 // KEY is a name (ESCAPE, RETURN, SPACE, TAB, BACK, LEFT, UP, RIGHT, DOWN, F1..F12, A..Z, 0..9)
 // or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <winternl.h>
 
@@ -303,11 +308,44 @@ int print_version(const std::wstring& file) {
   }
   out += "], \"strings\": {";
   const wchar_t* names[] = {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
-                            L"ProductName", L"ProductVersion"};
+                            L"ProductName", L"ProductVersion", L"CompanyName", L"LegalCopyright"};
   for (const wchar_t* name : names)
     out += (name == names[0] ? "" : ", ") + json_string(name) + ": " +
            json_string(version_string(block, first, name));
   emit(out + "}}");
+  return 0;
+}
+
+int print_accessible(HWND hwnd) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* object = nullptr;
+  const HRESULT found = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                   __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) return fail(1, "no accessible object: " + std::to_string(found));
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR b = nullptr;
+    std::string out = "null";
+    if ((object->*get)(self, &b) == S_OK && b) out = json_string(b);
+    SysFreeString(b);
+    return out;
+  };
+  auto number_of = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*)) {
+    VARIANT v;
+    VariantInit(&v);
+    std::string out = "null";
+    if ((object->*get)(self, &v) == S_OK && v.vt == VT_I4) out = std::to_string(v.lVal);
+    VariantClear(&v);
+    return out;
+  };
+  emit("{\"name\": " + text(&IAccessible::get_accName) + ", \"role\": " +
+       number_of(&IAccessible::get_accRole) + ", \"state\": " +
+       number_of(&IAccessible::get_accState) + ", \"shortcut\": " +
+       text(&IAccessible::get_accKeyboardShortcut) + "}");
+  object->Release();
   return 0;
 }
 
@@ -640,11 +678,24 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 2, "sendkey HWND KEY...", &hwnd))) return bad;
     SetForegroundWindow(hwnd);
     for (size_t i = 1; i < a.words.size(); ++i) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_KEYBOARD;
-      in[0].ki.wVk = in[1].ki.wVk = key_code(a.words[i]);
-      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      if (SendInput(2, in, sizeof(INPUT)) != 2) return fail(1, "SendInput failed");
+      std::vector<WORD> keys;  // held ones first, the pressed one last
+      for (size_t at = 0; at <= a.words[i].size();) {
+        size_t plus = a.words[i].find(L'+', at + 1);  // a lone "+" is the key itself
+        if (plus == std::wstring::npos) plus = a.words[i].size();
+        keys.push_back(key_code(a.words[i].substr(at, plus - at)));
+        at = plus + 1;
+      }
+      std::vector<INPUT> in(keys.size() * 2);
+      for (size_t k = 0; k < keys.size(); ++k) {
+        INPUT& down = in[k];
+        INPUT& up = in[in.size() - 1 - k];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = keys[k];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+      }
+      const UINT n = static_cast<UINT>(in.size());
+      if (SendInput(n, in.data(), sizeof(INPUT)) != n) return fail(1, "SendInput failed");
+      Sleep(kPressHoldMs);
     }
     return 0;
   }
@@ -672,6 +723,10 @@ int run(const std::wstring& cmd, const Args& a) {
       return fail(1, "SendMessage timed out");
     emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
     return 0;
+  }
+  if (cmd == L"accessible") {
+    if ((bad = need_window(a, 1, "accessible HWND", &hwnd))) return bad;
+    return print_accessible(hwnd);
   }
   if (cmd == L"printwindow") {
     if ((bad = need_window(a, 2, "printwindow HWND FILE.bmp [--client]", &hwnd))) return bad;
