@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,8 +153,21 @@ HBITMAP BitmapOf(const Picture& picture) {
   return bitmap;
 }
 
-HBITMAP BannerFrame(HINSTANCE instance, int frame) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FIRST + frame - 1),
+// The art's screen scales (dialog_resources.h), as dots per inch; the screen's is drawn with the
+// nearest one, the lower of two equally near.
+constexpr int kArtDpi[] = {96, 120, 144, 192};
+
+int ArtScaleFor(int dpi) {
+  int best = 0;
+  for (int s = 1; s < 4; ++s) {
+    if (std::abs(kArtDpi[s] - dpi) < std::abs(kArtDpi[best] - dpi)) best = s;
+  }
+  return best;
+}
+
+HBITMAP BannerFrame(HINSTANCE instance, int scale, int frame) {
+  const int id = IDR_BANNER_FIRST + IDR_BANNER_SCALE_STEP * scale + frame - 1;
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id),
                               reinterpret_cast<LPCWSTR>(RT_RCDATA));
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(instance, found);
@@ -355,9 +369,11 @@ bool DialogWindow::Create() {
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
   };
-  marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF, IMAGE_BITMAP, 0, 0));
-  marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON, IMAGE_BITMAP, 0, 0));
-  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, n);
+  // The markers and the banner drawn for the screen's scale; their boxes take the pictures' size.
+  const int scale = ArtScaleFor(dpi_y_);
+  marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF + 2 * scale, IMAGE_BITMAP, 0, 0));
+  marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON + 2 * scale, IMAGE_BITMAP, 0, 0));
+  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, scale, n);
   hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
   dialog_controls::Register(instance_);

@@ -228,6 +228,47 @@ def test_the_layout_follows_the_screen_dpi():
             close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets",
+                   "settings_dialog")
+# (dots per inch, twips per pixel, the art's file name suffix, its scale)
+ART_SCALES = [(96, 15, "", 1), (120, 12, "_125", 1.25), (144, 10, "_150", 1.5), (192, 7, "_200", 2)]
+JPEG_TOLERANCE = 3  # our decoder and PIL's may round a channel differently
+
+
+def test_the_art_is_drawn_for_the_screen_scale():
+    from PIL import Image, ImageChops
+    for dpi, tpp, suffix, scale in ART_SCALES:
+        with contextlib.ExitStack() as stack:
+            if dpi != 96:  # the test prefix's own
+                stack.enter_context(h.screen_dpi(dpi))
+            h.write_settings(settings_text(1, 0, ""))
+            prog, d = open_dialog()
+            time.sleep(0.5)  # the left banner box has shown its first frames
+            d.refresh()
+            shot = h.screenshot()
+            side = round(12 * scale + 1e-9)
+            for i in range(3):
+                r = d[f"marker {i}"]["rect"]
+                h.check_equal((r[2] - r[0], r[3] - r[1]), (round(195 / tpp + 1e-9),) * 2,
+                              f"marker {i} box at {dpi} dpi")
+                art = Image.open(os.path.join(ART, f"marker_{'on' if i == 1 else 'off'}{suffix}.bmp"))
+                h.check_equal(art.size, (side, side), f"marker art at {dpi} dpi")
+                shown = shot.crop((r[0], r[1], r[0] + side, r[1] + side)).convert("RGB")
+                h.check_equal(shown.tobytes(), art.convert("RGB").tobytes(),
+                              f"marker {i} shows its {side} x {side} art at {dpi} dpi, pixel for pixel")
+            r = d["banner 0"]["rect"]
+            size = (int(120 * scale + 0.5), int(50 * scale + 0.5))  # halves up, as the art script
+            h.check_equal((r[2] - r[0], r[3] - r[1]), size, f"banner box sized to its frame at {dpi} dpi")
+            shown = shot.crop(tuple(r)).convert("RGB")
+            worst = min(max(max(band) for band in ImageChops.difference(
+                shown, Image.open(os.path.join(ART, f"banner_{n:02d}{suffix}.jpg")).convert("RGB")).getextrema())
+                for n in range(1, 25))
+            h.check(worst <= JPEG_TOLERANCE,
+                    f"the banner shows one of its {size[0]} x {size[1]} frames at {dpi} dpi: "
+                    f"the nearest differs by {worst}")
+            close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
 def test_pressing_a_label_selects_like_its_picture():
     h.write_settings(settings_text(0, 0, ""))
     prog, d = open_dialog()
