@@ -23,6 +23,14 @@
 //   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
 //   place HWND X Y W H                            SetWindowPos: move and size the window
 //   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
+//   textfit HWND FACE POINTS WEIGHT               each visible button and static text of the
+//                                                 window: {"id", "class", "kind", "text", "rect",
+//                                                 "needed": [w, h]}, the room its text takes in
+//                                                 that font at the screen's dpi (DrawText: one
+//                                                 line for a button, wrapped at the control's
+//                                                 width for a static text); another process's
+//                                                 font cannot be selected here, so the window's
+//                                                 own font is named
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
@@ -346,6 +354,62 @@ int print_accessible(HWND hwnd) {
        number_of(&IAccessible::get_accState) + ", \"shortcut\": " +
        text(&IAccessible::get_accKeyboardShortcut) + "}");
   object->Release();
+  return 0;
+}
+
+struct TextFit {
+  HDC dc;
+  HWND top;
+  std::string out;
+};
+
+BOOL CALLBACK fit_one(HWND w, LPARAM data) {
+  TextFit& fit = *reinterpret_cast<TextFit*>(data);
+  if (!IsWindowVisible(w)) return TRUE;
+  wchar_t cls[64] = L"";
+  GetClassNameW(w, cls, 64);
+  const bool button = _wcsicmp(cls, L"Button") == 0, text = _wcsicmp(cls, L"Static") == 0;
+  const LONG style = GetWindowLongW(w, GWL_STYLE);
+  if (!button && !text) return TRUE;
+  if (text && (style & SS_TYPEMASK) > SS_RIGHT && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)
+    return TRUE;  // pictures, frames and lines
+  wchar_t caption[2048] = L"";
+  const int n = GetWindowTextW(w, caption, 2048);
+  if (n <= 0) return TRUE;
+  RECT r;
+  GetWindowRect(w, &r);
+  const LONG type = style & BS_TYPEMASK;
+  const char* kind = text ? "text"
+                     : (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                        type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE)
+                         ? "check"
+                     : type == BS_GROUPBOX ? "group" : "push";
+  RECT need = {0, 0, text ? r.right - r.left : 0, 0};
+  const UINT prefix = (text && (style & SS_NOPREFIX)) ? DT_NOPREFIX : 0;
+  DrawTextW(fit.dc, caption, n, &need,
+            DT_CALCRECT | prefix | (text && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP
+                                        ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+  fit.out += "{\"id\": " + std::to_string(GetDlgCtrlID(w)) + ", \"class\": " + json_string(cls) +
+             ", \"kind\": \"" + kind + "\", \"text\": " + json_string(caption) + ", \"rect\": [" +
+             std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+             ", " + std::to_string(r.bottom) + "], \"needed\": [" + std::to_string(need.right) +
+             ", " + std::to_string(need.bottom) + "]}\n";
+  return TRUE;
+}
+
+int print_text_fit(HWND hwnd, const std::wstring& face, int points, int weight) {
+  HDC dc = GetDC(hwnd);
+  HFONT font = CreateFontW(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, weight,
+                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+  HGDIOBJ old = SelectObject(dc, font);
+  TextFit fit = {dc, hwnd, ""};
+  EnumChildWindows(hwnd, fit_one, reinterpret_cast<LPARAM>(&fit));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(hwnd, dc);
+  if (!fit.out.empty()) fit.out.pop_back();
+  emit(fit.out);
   return 0;
 }
 
@@ -723,6 +787,11 @@ int run(const std::wstring& cmd, const Args& a) {
       return fail(1, "SendMessage timed out");
     emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
     return 0;
+  }
+  if (cmd == L"textfit") {
+    if ((bad = need_window(a, 4, "textfit HWND FACE POINTS WEIGHT", &hwnd))) return bad;
+    return print_text_fit(hwnd, a.words[1], static_cast<int>(number(a.words[2])),
+                          static_cast<int>(number(a.words[3])));
   }
   if (cmd == L"accessible") {
     if ((bad = need_window(a, 1, "accessible HWND", &hwnd))) return bad;
