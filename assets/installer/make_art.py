@@ -2,7 +2,8 @@
 """Makes the installer's pictures from the screensaver's own scene: the welcome and finish page's
 picture (164 x 314) and the pages' header picture (150 x 57), 24-bit BMP files as NSIS takes
 them. Each is frame 300 (five seconds in at 60 frames per second) rendered off-screen by
-tools/still at twice the size, made small, lightened, and named.
+tools/still at twice the size, made small, lightened, and named; and each again for screens at
+125, 150 and 200 % (file names ending _125, _150, _200), which Setup takes on such a screen.
 
   /usr/bin/python3 assets/installer/make_art.py [path/to/velmora_still]
 
@@ -21,9 +22,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 FRAME = 300
-# (file, size in pixels)
-WELCOME = ("welcome.bmp", (164, 314))
-HEADER = ("header.bmp", (150, 57))
+# (file name, size in pixels at 100 %)
+WELCOME = ("welcome", (164, 314))
+HEADER = ("header", (150, 57))
+SCALES = [(1, ""), (1.25, "_125"), (1.5, "_150"), (2, "_200")]
+
+
+def scaled(size, scale):
+    """A size at a scale, halves up."""
+    return tuple(int(v * scale + 0.5) for v in size)
 
 
 def still_tool(argv):
@@ -49,16 +56,17 @@ def scene(tool, size):
     return ImageEnhance.Brightness(small).enhance(1.8)
 
 
-def name(img, size, at, with_line):
+def name(img, size, top, with_line, scale):
+    """'Velmora' across the middle at a height, and 'screensaver' under it."""
     d = ImageDraw.Draw(img)
-    font = ImageFont.truetype(FONT, size)
-    x = (img.size[0] - d.textlength("Velmora", font=font)) / 2 if at[0] is None else at[0]
-    d.text((x, at[1]), "Velmora", font=font, fill=(235, 238, 255))
+    font = ImageFont.truetype(FONT, int(size * scale + 0.5))
+    x = (img.size[0] - d.textlength("Velmora", font=font)) / 2
+    d.text((x, top * scale), "Velmora", font=font, fill=(235, 238, 255))
     if with_line:
-        small = ImageFont.truetype(FONT, max(7, size // 3))
+        small = ImageFont.truetype(FONT, int(max(7, size // 3) * scale + 0.5))
         width = d.textlength("screensaver", font=small)
-        d.text(((img.size[0] - width) / 2 if at[0] is None else x, at[1] + size + 4), "screensaver",
-               font=small, fill=(150, 165, 220))
+        d.text(((img.size[0] - width) / 2, (top + size + 4) * scale), "screensaver", font=small,
+               fill=(150, 165, 220))
 
 
 def bmp(img):
@@ -69,13 +77,14 @@ def bmp(img):
 
 def main(argv):
     tool = still_tool(argv)
-    welcome = scene(tool, WELCOME[1])
-    name(welcome, 26, (None, 236), True)
-    header = scene(tool, HEADER[1])
-    name(header, 15, (None, 18), False)
-    for (file, _), img in ((WELCOME, welcome), (HEADER, header)):
-        with open(os.path.join(HERE, file), "wb") as f:
-            f.write(bmp(img))
+    for scale, suffix in SCALES:
+        welcome = scene(tool, scaled(WELCOME[1], scale))
+        name(welcome, 26, 236, True, scale)
+        header = scene(tool, scaled(HEADER[1], scale))
+        name(header, 15, 18, False, scale)
+        for (file, _), img in ((WELCOME, welcome), (HEADER, header)):
+            with open(os.path.join(HERE, file + suffix + ".bmp"), "wb") as f:
+                f.write(bmp(img))
 
 
 if __name__ == "__main__":

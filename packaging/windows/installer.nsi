@@ -40,15 +40,16 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 ; Pictures of the scene (assets/installer/make_art.py). NSIS takes one picture of each and fits it
-; to its control, which grows with the screen's dpi.
+; to its control, which grows with the screen's dpi; on a screen at 125, 150 or 200 % ScaledPictures
+; puts the pictures drawn for that scale in their place.
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${ART}/welcome.bmp"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${ART}/welcome.bmp"
 !define MUI_HEADERIMAGE
 !define MUI_HEADERIMAGE_RIGHT
 !define MUI_HEADERIMAGE_BITMAP "${ART}/header.bmp"
 !define MUI_HEADERIMAGE_UNBITMAP "${ART}/header.bmp"
-!define MUI_CUSTOMFUNCTION_GUIINIT FitButtons
-!define MUI_CUSTOMFUNCTION_UNGUIINIT un.FitButtons
+!define MUI_CUSTOMFUNCTION_GUIINIT GuiInit
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.GuiInit
 
 Var UseAsScreensaver  ; the page's box: 1 checked (the default, also in silent mode), 0 not
 Var ScreensaverBox
@@ -209,6 +210,48 @@ FunctionEnd
 !macroend
 !insertmacro FIT_BUTTONS "" ^InstallBtn
 !insertmacro FIT_BUTTONS "un." ^UninstallBtn
+
+; The pictures drawn for the screen's scale, the nearest of 100, 125, 150 and 200 %: the welcome and
+; finish pages load theirs when they are made, after this; the header's is loaded again.
+!macro SCALED_PICTURES un wizard
+Function ${un}ScaledPictures
+  System::Call 'user32::GetDC(p 0) p .r0'
+  System::Call 'gdi32::GetDeviceCaps(p r0, i 90) i .r1'  ; LOGPIXELSY
+  System::Call 'user32::ReleaseDC(p 0, p r0)'
+  ${If} $1 < 108
+    Return
+  ${EndIf}
+  InitPluginsDir
+  ${If} $1 >= 168
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_200.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_200.bmp"
+    !endif
+  ${ElseIf} $1 >= 132
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_150.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_150.bmp"
+    !endif
+  ${Else}
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_125.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_125.bmp"
+    !endif
+  ${EndIf}
+  SetBrandingImage /IMGID=1046 /RESIZETOFIT "$PLUGINSDIR\modern-header.bmp"
+FunctionEnd
+!macroend
+!insertmacro SCALED_PICTURES "" 1
+!insertmacro SCALED_PICTURES "un." 0  ; the uninstaller has no welcome or finish page
+
+Function GuiInit
+  Call ScaledPictures
+  Call FitButtons
+FunctionEnd
+Function un.GuiInit
+  Call un.ScaledPictures
+  Call un.FitButtons
+FunctionEnd
 
 ; The string form of the SID at address $1, in $0 ("" when it cannot be had).
 !macro SID_STRING un

@@ -332,10 +332,9 @@ LAST_PAGE = {  # the last page's texts in each language
 }
 
 
-def text_faults(window, page):
+def text_faults(window, page, dpi_scale=1.0):
     """Every text of the page that its control cuts: measured in the page's fonts at the screen's
     dpi (the driver's textfit), against the control's size less its edges."""
-    dpi_scale = 1.0  # the test prefix is at 96 dpi
     fonts = {}
     for points, weight in {(PAGE_FONT[1], 400), *TITLES.get(page, {}).values()}:
         fonts[(points, weight)] = {c["id"]: c for c in h.driver(
@@ -401,6 +400,48 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
     finally:
         os.replace(control_exe + ".kept", control_exe)
     uninstall(DEFAULT_FOLDER)
+
+
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "installer")
+# (dots per inch, the pictures' file name suffix)
+LARGER_SCREENS = [(120, "_125"), (144, "_150"), (192, "_200")]
+
+
+def picture_distance(shown, art_file):
+    """Mean difference per channel between a picture on the screen and an art file made to its size."""
+    from PIL import Image, ImageChops, ImageStat
+    art = Image.open(os.path.join(ART, art_file)).convert("RGB").resize(shown.size, Image.LANCZOS)
+    return sum(ImageStat.Stat(ImageChops.difference(shown.convert("RGB"), art)).mean) / 3
+
+
+def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit_their_texts():
+    """At 125, 150 and 200 %: the welcome picture and the header are the ones drawn for the scale
+    (nearer to them than to the 100 % pictures stretched), and no text of the first two pages is
+    cut."""
+    for dpi, suffix in LARGER_SCREENS:
+        with h.screen_dpi(dpi):
+            setup = h.start(SETUP)
+            window = installer_window()
+            faults = []
+            for page, own, picture, art in (("welcome", 1202, 1200, "welcome"),
+                                            ("folder", 1019, 1046, "header")):
+                control(window, own)
+                faults += text_faults(window, page, dpi / 96)
+                box = [c for c in h.children(window["hwnd"]) if c.get("id") == picture][0]
+                shown = h.screenshot().crop(tuple(box["rect"]))
+                scaled, stretched = (picture_distance(shown, art + s + ".bmp") for s in (suffix, ""))
+                h.check(scaled < 1.5 and scaled < stretched / 2,
+                        f"at {dpi} dpi the {art} picture ({shown.size}) is the one drawn for the "
+                        f"scale: {scaled:.2f} from it, {stretched:.2f} from the 100 % one")
+                if page == "welcome":
+                    h.driver("click", control(window, 1)["hwnd"])
+            h.check(not faults, f"texts cut at {dpi} dpi: " + "; ".join(faults))
+            h.driver("click", control(window, 2)["hwnd"])  # cancel, and yes to the question
+            h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                                  if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
+            question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
+            h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
+            h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
 
 
 def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():
