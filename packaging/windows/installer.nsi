@@ -81,6 +81,7 @@ Page custom ScreensaverPage ScreensaverPageLeave
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(UninstallFrom)"  ; the stock Japanese one is cut
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -100,6 +101,8 @@ LangString OpenSettings ${LANG_ENGLISH} "Open the screensaver settings"
 LangString OpenSettings ${LANG_JAPANESE} "スクリーンセーバーの設定を開く"
 LangString EscapeEnds ${LANG_ENGLISH} "Press Escape to end the screensaver: moving the mouse does not end it."
 LangString EscapeEnds ${LANG_JAPANESE} "スクリーンセーバーは Esc キーで終わります。マウスを動かしても終わりません。"
+LangString UninstallFrom ${LANG_ENGLISH} "Uninstalling from:"
+LangString UninstallFrom ${LANG_JAPANESE} "削除元:"
 LangString ScreensaverTitle ${LANG_ENGLISH} "Screensaver"
 LangString ScreensaverTitle ${LANG_JAPANESE} "スクリーンセーバー"
 LangString ScreensaverSubtitle ${LANG_ENGLISH} "Choose whether Windows shows Velmora when the computer is idle."

@@ -322,7 +322,8 @@ def processes_running(program):
 # page), and the pages' titles, drawn bold: (face, points) and {page: {id: (points, weight)}}.
 PAGE_FONT = ("\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af", 9) if JAPANESE else ("MS Shell Dlg", 8)  # ＭＳ Ｐゴシック
 TITLES = {"welcome": {1201: (12, 700)}, "folder": {1037: (PAGE_FONT[1], 700)},
-          "screensaver": {1037: (PAGE_FONT[1], 700)}, "finish": {1201: (12, 700)}}
+          "screensaver": {1037: (PAGE_FONT[1], 700)}, "finish": {1201: (12, 700)},
+          "confirm": {1037: (PAGE_FONT[1], 700)}}
 PUSH_INSET, CHECK_BOX = 4, 13  # a push button's edge and focus rectangle; a check box's square
 LAST_PAGE = {  # the last page's texts in each language
     True: ("\u4eca\u3059\u3050 Velmora \u3092\u898b\u308b",  # 今すぐ Velmora を見る
@@ -355,7 +356,8 @@ def text_faults(window, page, dpi_scale=1.0):
 def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings():
     """Clicked through in the test's language: no page or button cuts its text, and the last page
     says that Escape ends the screensaver and offers "Preview Velmora now" (Velmora.scr /s) and
-    "Open the screensaver settings" (the system's own page, here a stand-in control.exe)."""
+    "Open the screensaver settings" (the system's own page, here a stand-in control.exe); nor does
+    the uninstaller's page."""
     control_exe = os.path.join(h.DRIVE_C, "windows", "system32", "control.exe")
     record = os.path.join(h.DRIVE_C, "command-record.txt")
     if os.path.exists(record):
@@ -399,6 +401,16 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
                       f"the command that opens the screensaver settings: {commands}")
     finally:
         os.replace(control_exe + ".kept", control_exe)
+    # The uninstaller's one page, then cancelled; the silent one removes Velmora.
+    remover = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"))
+    page = h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                                 if w["title"].startswith(f"Velmora {VERSION} ")], 20,
+                        what="the uninstaller's window")[0]
+    control(page, 1000)  # its folder box
+    faults = text_faults(page, "confirm")
+    h.driver("click", control(page, 2)["hwnd"])
+    remover.wait(20)
+    h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 
 
