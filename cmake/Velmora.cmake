@@ -17,6 +17,9 @@ set(VELMORA_VERSION_SHOWN "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 if(PROJECT_VERSION_PATCH)
   string(APPEND VELMORA_VERSION_SHOWN ".${PROJECT_VERSION_PATCH}")
 endif()
+# The maker as the Windows programs' version records, Setup and its uninstall entry name it.
+set(VELMORA_COMPANY_NAME "The Velmora developers")
+set(VELMORA_COPYRIGHT "Copyright (C) 2026 the Velmora developers")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora_version.h.in
   ${CMAKE_BINARY_DIR}/generated/velmora_version.h @ONLY)
 include_directories(${CMAKE_BINARY_DIR}/generated)

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Makes the settings dialog's artwork: the 24 banner frames (120 x 50 JPEG), the two 12 x 12
 selector markers, the 32 x 32 pointing-hand cursor (hot spot 12, 1) and the 32 x 32 256-colour icon.
+The frames and the markers are also drawn at the screen scales 125, 150 and 200 % (120, 144 and
+192 dots per inch), each from the same drawing at that size, so that none is a stretched picture.
 
 Run from anywhere: /usr/bin/python3 assets/settings_dialog/make_art.py
 The output is deterministic; the generated files are kept beside this script.
@@ -17,6 +19,13 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 FRAMES = 24
 W, H = 120, 50
 SIZE_RANGE = (1400, 2700)  # bytes of one banner frame
+# The screen scales drawn: (factor, file name suffix). At 100 % the names carry no suffix.
+SCALES = [(1, ""), (1.25, "_125"), (1.5, "_150"), (2, "_200")]
+
+
+def scaled(length, scale):
+    """A length in pixels at a scale, halves up."""
+    return int(length * scale + 0.5)
 
 
 def starfield(seed_count=40):
@@ -30,48 +39,56 @@ def starfield(seed_count=40):
     return stars
 
 
-def banner_frame(n):
-    """Frame n (1..24): a glowing sphere crosses the banner while 'Velmora' fades in behind it."""
+def banner_frame(n, scale=1):
+    """Frame n (1..24): a glowing sphere crosses the banner while 'Velmora' fades in behind it.
+    Drawn at the size of the scale: every position, radius and font size grows with it."""
     t = (n - 1) / FRAMES
-    img = Image.new("RGB", (W, H), (6, 8, 28))
+    w, h = scaled(W, scale), scaled(H, scale)
+    img = Image.new("RGB", (w, h), (6, 8, 28))
     d = ImageDraw.Draw(img)
-    for row in range(H):  # a deep blue gradient
-        c = int(10 + 30 * row / H)
-        d.line([(0, row), (W, row)], fill=(4, 6 + c // 3, c + 20))
+    for row in range(h):  # a deep blue gradient
+        c = int(10 + 30 * row / h)
+        d.line([(0, row), (w, row)], fill=(4, 6 + c // 3, c + 20))
+    star = scaled(1, scale)
     for i, (sx, sy, b) in enumerate(starfield()):
         twinkle = 0.6 + 0.4 * math.sin(2 * math.pi * (t * 2 + i / 7))
         v = int(b * twinkle)
-        d.point((sx, sy), fill=(v, v, min(255, v + 30)))
+        at = (int(sx * scale), int(sy * scale))
+        if star == 1:
+            d.point(at, fill=(v, v, min(255, v + 30)))
+        else:
+            d.rectangle([at, (at[0] + star - 1, at[1] + star - 1)], fill=(v, v, min(255, v + 30)))
 
     # the orb: travels left to right on a gentle arc, its hue drifting
-    ox = -14 + (W + 28) * t
-    oy = 25 - 9 * math.sin(math.pi * t)
-    glow = Image.new("RGB", (W, H), (0, 0, 0))
+    ox = (-14 + (W + 28) * t) * scale
+    oy = (25 - 9 * math.sin(math.pi * t)) * scale
+    glow = Image.new("RGB", (w, h), (0, 0, 0))
     g = ImageDraw.Draw(glow)
     hue = (math.sin(2 * math.pi * t) * 0.5 + 0.5)
     orb = (int(120 + 120 * hue), int(90 + 60 * (1 - hue)), 255)
     for r, k in ((16, 0.25), (11, 0.5), (7, 1.0)):
+        r *= scale
         g.ellipse([ox - r, oy - r, ox + r, oy + r],
                   fill=tuple(int(c * k) for c in orb))
-    glow = glow.filter(ImageFilter.GaussianBlur(3))
+    glow = glow.filter(ImageFilter.GaussianBlur(3 * scale))
     img = _add(img, glow)
 
     # the name: letters light up one after another as the orb passes them
     d = ImageDraw.Draw(img)
-    font = ImageFont.truetype(FONT, 19)
+    font = ImageFont.truetype(FONT, scaled(19, scale))
     text = "Velmora"
-    x0 = (W - d.textlength(text, font=font)) / 2
+    x0 = (w - d.textlength(text, font=font)) / 2
     x = x0
     for ch in text:
         cw = d.textlength(ch, font=font)
         centre = x + cw / 2
-        lit = max(0.0, min(1.0, (ox - centre + 20) / 30))
+        lit = max(0.0, min(1.0, (ox - centre + 20 * scale) / (30 * scale)))
         col = (int(60 + 195 * lit), int(70 + 185 * lit), int(120 + 135 * lit))
-        d.text((x, 12), ch, font=font, fill=col)
+        d.text((x, 12 * scale), ch, font=font, fill=col)
         x += cw
-    small = ImageFont.truetype(FONT, 7)
-    d.text((W - 2 - d.textlength("screensaver", font=small), 39), "screensaver", font=small,
-           fill=(120, 140, 200))
+    small = ImageFont.truetype(FONT, scaled(7, scale))
+    d.text((w - 2 * scale - d.textlength("screensaver", font=small), 39 * scale), "screensaver",
+           font=small, fill=(120, 140, 200))
     return img
 
 
@@ -86,15 +103,22 @@ def _add(a, b):
     return out
 
 
-def jpeg_in_range(img):
-    """The highest quality whose file still fits the banner's size range."""
+def jpeg_in_range(img, scale=1):
+    """The highest quality whose file still fits the banner's size range (at a larger scale, the
+    range grown with the area; where no quality lands in it, the best one below its top)."""
+    low, high = (int(b * scale * scale) for b in SIZE_RANGE)
+    best = None
     for q in range(95, 20, -1):
         buf = io.BytesIO()
         img.save(buf, "JPEG", quality=q, optimize=True)
         data = buf.getvalue()
-        if SIZE_RANGE[0] <= len(data) <= SIZE_RANGE[1]:
+        if low <= len(data) <= high:
             return data
-    raise SystemExit("no JPEG quality gives a frame of %d..%d bytes" % SIZE_RANGE)
+        if best is None and len(data) <= high and scale != 1:
+            best = data
+    if best is not None:
+        return best
+    raise SystemExit("no JPEG quality gives a frame of %d..%d bytes" % (low, high))
 
 
 def bmp_24(img):
@@ -103,16 +127,18 @@ def bmp_24(img):
     return buf.getvalue()
 
 
-def marker(selected):
-    """A 12 x 12 ring on the dialog's grey; the selected one has a dark dot."""
-    s = 8
-    big = Image.new("RGB", (12 * s, 12 * s), (0xE0, 0xE0, 0xE0))
+def marker(selected, scale=1):
+    """A 12 x 12 ring on the dialog's grey (at a scale, 12 times it); the selected one has a dark
+    dot. Drawn eight times larger, then made small."""
+    size = scaled(12, scale)
+    s = 8 * size / 12
+    big = Image.new("RGB", (8 * size, 8 * size), (0xE0, 0xE0, 0xE0))
     d = ImageDraw.Draw(big)
     d.ellipse([s * 0.5, s * 0.5, s * 11.5, s * 11.5], fill=(255, 255, 255), outline=(64, 64, 64),
-              width=s)
+              width=round(s))
     if selected:
         d.ellipse([s * 3.5, s * 3.5, s * 8.5, s * 8.5], fill=(24, 40, 120))
-    return big.resize((12, 12), Image.LANCZOS)
+    return big.resize((size, size), Image.LANCZOS)
 
 
 def hand_mask():
@@ -218,10 +244,11 @@ def write(name, data):
 
 
 def main():
-    for n in range(1, FRAMES + 1):
-        write("banner_%02d.jpg" % n, jpeg_in_range(banner_frame(n)))
-    write("marker_off.bmp", bmp_24(marker(False)))
-    write("marker_on.bmp", bmp_24(marker(True)))
+    for scale, suffix in SCALES:
+        for n in range(1, FRAMES + 1):
+            write("banner_%02d%s.jpg" % (n, suffix), jpeg_in_range(banner_frame(n, scale), scale))
+        write("marker_off%s.bmp" % suffix, bmp_24(marker(False, scale)))
+        write("marker_on%s.bmp" % suffix, bmp_24(marker(True, scale)))
     write("pointing_hand.cur", cursor_file(hand_mask(), (12, 1)))
     write("velmora.ico", icon_file(icon_image()))
 

@@ -17,6 +17,10 @@
 #define IDS_FILTER_NAME 117      /* the file chooser's one filter */
 #define IDS_CHOOSER_TITLE 118    /* the file chooser's title */
 #define IDS_NO_SHORT_NAME 119    /* the box when a chosen path cannot be stored */
+/* The three choices as the keyboard cues show them: '&' before the key of each. */
+#define IDS_KIND_NONE_KEY 120
+#define IDS_KIND_CD_KEY 121
+#define IDS_KIND_FILE_KEY 122
 
 /* The dialog's font in this language: face, size in points of the labels and buttons and of the
    track box, the character set, and faces to try when the first is missing (';' between). */

@@ -6,7 +6,14 @@
 #include "host/host_texts.h"
 #include "host/picture.h"
 #include "host/preview.h"
+#include "host/settings_dialog/win32/dialog_resources.h"
 #include "host/win32/host_resources.h"
+
+// The still and the dialog's artwork share the program's one table of data resources.
+static_assert(IDR_PREVIEW_STILL < IDR_BANNER_FIRST ||
+                  IDR_PREVIEW_STILL >= IDR_BANNER_FIRST + IDR_BANNER_SCALES * IDR_BANNER_SCALE_STEP ||
+                  (IDR_PREVIEW_STILL - IDR_BANNER_FIRST) % IDR_BANNER_SCALE_STEP >= IDR_BANNER_FRAMES,
+              "the preview still's number is also a banner frame's");
 
 namespace {
 

@@ -1,6 +1,7 @@
 ; The Velmora installer (64-bit, Unicode). package.py beside this file runs
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with the programs and README.txt> -DICON=<.ico>
-;            -DOUTFILE=<setup.exe> installer.nsi
+;            -DART=<folder with welcome.bmp and header.bmp> -DHOME_PAGE=<address>
+;            -DCOMPANY=<maker> -DCOPYRIGHT=<notice> -DOUTFILE=<setup.exe> installer.nsi
 ; Silent: setup.exe /S [/D=<folder>]. Uninstall: Uninstall.exe [/S] in the installed folder.
 ; The user README goes in as Velmora-README.txt, so that a README.txt already in the chosen folder
 ; stays the owner's; the uninstaller removes only the files this installer put there.
@@ -32,10 +33,23 @@ VIAddVersionKey /LANG=1033 "ProductName" "Velmora"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Velmora ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+; Pictures of the scene (assets/installer/make_art.py). NSIS takes one picture of each and fits it
+; to its control, which grows with the screen's dpi; on a screen at 125, 150 or 200 % ScaledPictures
+; puts the pictures drawn for that scale in their place.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ART}/welcome.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${ART}/welcome.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${ART}/header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "${ART}/header.bmp"
+!define MUI_CUSTOMFUNCTION_GUIINIT GuiInit
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.GuiInit
 
 Var UseAsScreensaver  ; the page's box: 1 checked (the default, also in silent mode), 0 not
 Var ScreensaverBox
@@ -47,14 +61,27 @@ Var ChoiceRoot
 Var ChoiceSid
 Var FinishText
 
-!define MUI_FINISHPAGE_TEXT "$FinishText"
-
+!define MUI_WELCOMEPAGE_TITLE "$(WelcomeTitle)"
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom ScreensaverPage ScreensaverPageLeave
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "$(FinishTitle)"
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_TEXT_LARGE  ; room for the text above the two boxes
+; The last page offers a look at the screensaver and the system's own screensaver settings.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.scr"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "/s"
+!define MUI_FINISHPAGE_RUN_TEXT "$(PreviewNow)"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(OpenSettings)"
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenScreensaverSettings
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(UninstallFrom)"  ; the stock Japanese one is cut
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -62,16 +89,30 @@ Page custom ScreensaverPage ScreensaverPageLeave
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
 
+LangString WelcomeTitle ${LANG_ENGLISH} "Velmora ${VERSION}"
+LangString WelcomeTitle ${LANG_JAPANESE} "Velmora ${VERSION}"
+LangString WelcomeText ${LANG_ENGLISH} "Velmora is a screensaver: a slowly turning field of stars around five glowing spheres, lit by drifting coloured lights, with music from a CD or a file if you like.$\r$\n$\r$\nSetup puts it on this computer and can make it your screensaver. Click Next to go on."
+LangString WelcomeText ${LANG_JAPANESE} "Velmora は、ゆっくり回る星空と五つの光る球を、漂う色の光が照らすスクリーンセーバーです。CD やファイルの音楽も流せます。$\r$\n$\r$\nこのセットアップは Velmora をこのコンピューターに入れ、スクリーンセーバーに設定できます。［次へ］を押して進んでください。"
+LangString FinishTitle ${LANG_ENGLISH} "Velmora is ready"
+LangString FinishTitle ${LANG_JAPANESE} "Velmora の準備ができました"
+LangString PreviewNow ${LANG_ENGLISH} "Preview Velmora now"
+LangString PreviewNow ${LANG_JAPANESE} "今すぐ Velmora を見る"
+LangString OpenSettings ${LANG_ENGLISH} "Open the screensaver settings"
+LangString OpenSettings ${LANG_JAPANESE} "スクリーンセーバーの設定を開く"
+LangString EscapeEnds ${LANG_ENGLISH} "Press Escape to end the screensaver: moving the mouse does not end it."
+LangString EscapeEnds ${LANG_JAPANESE} "スクリーンセーバーは Esc キーで終わります。マウスを動かしても終わりません。"
+LangString UninstallFrom ${LANG_ENGLISH} "Uninstalling from:"
+LangString UninstallFrom ${LANG_JAPANESE} "削除元:"
 LangString ScreensaverTitle ${LANG_ENGLISH} "Screensaver"
 LangString ScreensaverTitle ${LANG_JAPANESE} "スクリーンセーバー"
 LangString ScreensaverSubtitle ${LANG_ENGLISH} "Choose whether Windows shows Velmora when the computer is idle."
-LangString ScreensaverSubtitle ${LANG_JAPANESE} "コンピューターを使っていないときに Velmora を表示するかどうかを選びます。"
+LangString ScreensaverSubtitle ${LANG_JAPANESE} "使っていないときに Velmora を表示するか選びます。"
 LangString ScreensaverBoxText ${LANG_ENGLISH} "Use Velmora as my screensaver"
 LangString ScreensaverBoxText ${LANG_JAPANESE} "Velmora をスクリーンセーバーとして使う"
 LangString ScreensaverNote ${LANG_ENGLISH} "The wait time and the other screensaver settings of Windows stay as they are. Velmora's own settings (the music) are under Settings in the screensaver settings."
 LangString ScreensaverNote ${LANG_JAPANESE} "待ち時間などの Windows のスクリーンセーバーの設定は変わりません。Velmora 自身の設定（BGM）は、スクリーンセーバーの設定の［設定］で変えられます。"
-LangString FinishDone ${LANG_ENGLISH} "Velmora has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
-LangString FinishDone ${LANG_JAPANESE} "Velmora をインストールしました。$\r$\n$\r$\n［完了］を押してセットアップを閉じてください。"
+LangString FinishDone ${LANG_ENGLISH} "Velmora has been installed on your computer.$\r$\n$\r$\n$(EscapeEnds)$\r$\n$\r$\nClick Finish to close Setup."
+LangString FinishDone ${LANG_JAPANESE} "Velmora をインストールしました。$\r$\n$\r$\n$(EscapeEnds)$\r$\n$\r$\n［完了］を押してセットアップを閉じてください。"
 LangString ChooseItYourself ${LANG_ENGLISH} "Velmora could not be made your screensaver: Setup runs under another account than yours. To choose it, open the Screen Saver Settings (Windows 10 and 11: Settings, Personalization, Lock screen, Screen saver), choose Velmora and click OK."
 LangString ChooseItYourself ${LANG_JAPANESE} "セットアップがあなたとは別のアカウントで動いているため、Velmora をスクリーンセーバーに設定できませんでした。「スクリーン セーバーの設定」（Windows 10、11 では「設定」→「個人用設定」→「ロック画面」→「スクリーン セーバー」）で Velmora を選び、［OK］を押してください。"
 LangString InUseInstall ${LANG_ENGLISH} "Velmora is running: its settings, its preview in the screen saver settings, or the screensaver itself.$\r$\n$\r$\nClose it, then click Retry. Cancel stops the installation and leaves the installed Velmora as it is."
@@ -107,6 +148,113 @@ FunctionEnd
 !macroend
 !insertmacro WAIT_UNTIL_NOT_RUNNING "" InUseInstall
 !insertmacro WAIT_UNTIL_NOT_RUNNING "un." InUseUninstall
+
+; The buttons at the bottom, as wide as the widest text any of them shows (with a margin of a third
+; of their height on each side) where the stock width is less: the Japanese texts in the fonts
+; Windows and Wine use are wider than the buttons. Cancel keeps its right edge and the gap before
+; it; back stays against next.
+Var FitDC
+Var FitRect
+Var FitWidest
+!macro FIT_TEXT text
+  System::Call '*$FitRect(i 0, i 0, i 0, i 0)'
+  System::Call 'user32::DrawTextW(p $FitDC, w "${text}", i -1, p $FitRect, i 0x420)'  ; CALCRECT, SINGLELINE
+  System::Call '*$FitRect(i, i, i .r5, i)'
+  ${If} $5 > $FitWidest
+    StrCpy $FitWidest $5
+  ${EndIf}
+!macroend
+; The button's window in $5 and its place in the installer window's client area: $6 left, $7 top,
+; $8 right, $9 bottom.
+!macro BUTTON_PLACE id
+  GetDlgItem $5 $HWNDPARENT ${id}
+  System::Call 'user32::GetWindowRect(p r5, p $FitRect)'
+  System::Call 'user32::MapWindowPoints(p 0, p $HWNDPARENT, p $FitRect, i 2)'
+  System::Call '*$FitRect(i .r6, i .r7, i .r8, i .r9)'
+!macroend
+!macro FIT_BUTTONS un last
+Function ${un}FitButtons
+  System::Call '*(i 0, i 0, i 0, i 0) p .s'
+  Pop $FitRect
+  GetDlgItem $0 $HWNDPARENT 1
+  SendMessage $0 0x0031 0 0 $1  ; WM_GETFONT
+  System::Call 'user32::GetDC(p r0) p .s'
+  Pop $FitDC
+  System::Call 'gdi32::SelectObject(p $FitDC, p r1) p .r2'
+  StrCpy $FitWidest 0
+  !insertmacro FIT_TEXT "$(^NextBtn)"
+  !insertmacro FIT_TEXT "$(${last})"
+  !insertmacro FIT_TEXT "$(^CloseBtn)"
+  !insertmacro FIT_TEXT "$(^BackBtn)"
+  !insertmacro FIT_TEXT "$(^CancelBtn)"
+  System::Call 'gdi32::SelectObject(p $FitDC, p r2)'
+  System::Call 'user32::ReleaseDC(p r0, p $FitDC)'
+  !insertmacro BUTTON_PLACE 2
+  IntOp $1 $9 - $7  ; the buttons' height
+  IntOp $2 $1 / 3
+  IntOp $2 $2 * 2
+  IntOp $FitWidest $FitWidest + $2  ; the width wanted
+  IntOp $2 $8 - $6  ; the width they have
+  ${If} $FitWidest > $2
+    StrCpy $3 $6  ; cancel's left edge, before
+    IntOp $4 $8 - $FitWidest
+    System::Call 'user32::SetWindowPos(p r5, p 0, i r4, i r7, i $FitWidest, i r1, i 0x14)'
+    !insertmacro BUTTON_PLACE 1
+    IntOp $3 $3 - $8  ; the gap before cancel
+    IntOp $4 $4 - $3
+    IntOp $4 $4 - $FitWidest
+    System::Call 'user32::SetWindowPos(p r5, p 0, i r4, i r7, i $FitWidest, i r1, i 0x14)'
+    !insertmacro BUTTON_PLACE 3
+    IntOp $4 $4 - $FitWidest
+    System::Call 'user32::SetWindowPos(p r5, p 0, i r4, i r7, i $FitWidest, i r1, i 0x14)'
+  ${EndIf}
+  System::Free $FitRect
+FunctionEnd
+!macroend
+!insertmacro FIT_BUTTONS "" ^InstallBtn
+!insertmacro FIT_BUTTONS "un." ^UninstallBtn
+
+; The pictures drawn for the screen's scale, the nearest of 100, 125, 150 and 200 %: the welcome and
+; finish pages load theirs when they are made, after this; the header's is loaded again.
+!macro SCALED_PICTURES un wizard
+Function ${un}ScaledPictures
+  System::Call 'user32::GetDC(p 0) p .r0'
+  System::Call 'gdi32::GetDeviceCaps(p r0, i 90) i .r1'  ; LOGPIXELSY
+  System::Call 'user32::ReleaseDC(p 0, p r0)'
+  ${If} $1 < 108
+    Return
+  ${EndIf}
+  InitPluginsDir
+  ${If} $1 >= 168
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_200.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_200.bmp"
+    !endif
+  ${ElseIf} $1 >= 132
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_150.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_150.bmp"
+    !endif
+  ${Else}
+    File "/oname=$PLUGINSDIR\modern-header.bmp" "${ART}/header_125.bmp"
+    !if ${wizard} == 1
+      File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ART}/welcome_125.bmp"
+    !endif
+  ${EndIf}
+  SetBrandingImage /IMGID=1046 /RESIZETOFIT "$PLUGINSDIR\modern-header.bmp"
+FunctionEnd
+!macroend
+!insertmacro SCALED_PICTURES "" 1
+!insertmacro SCALED_PICTURES "un." 0  ; the uninstaller has no welcome or finish page
+
+Function GuiInit
+  Call ScaledPictures
+  Call FitButtons
+FunctionEnd
+Function un.GuiInit
+  Call un.ScaledPictures
+  Call un.FitButtons
+FunctionEnd
 
 ; The string form of the SID at address $1, in $0 ("" when it cannot be had).
 !macro SID_STRING un
@@ -213,6 +361,11 @@ Function un.onInit
   Call un.FindChoiceHive
 FunctionEnd
 
+; The system's own page of screensaver settings.
+Function OpenScreensaverSettings
+  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+FunctionEnd
+
 Function ScreensaverPage
   !insertmacro MUI_HEADER_TEXT "$(ScreensaverTitle)" "$(ScreensaverSubtitle)"
   nsDialogs::Create 1018
@@ -239,6 +392,9 @@ Section
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velmora"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOME_PAGE}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${HOME_PAGE}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Velmora.scr,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
@@ -259,7 +415,7 @@ Section
       WriteRegStr HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
       WriteRegStr HKU "$ChoiceSid\${DESKTOP_KEY}" "ScreenSaveActive" "1"
     ${Else}
-      StrCpy $FinishText "$(ChooseItYourself)"
+      StrCpy $FinishText "$(ChooseItYourself)$\r$\n$\r$\n$(EscapeEnds)"
       DetailPrint "$(ChooseItYourself)"
     ${EndIf}
     ${If} $ChoiceRoot != ""

@@ -4,7 +4,8 @@ installer.nsi beside this file. Every file carries the same fixed time, and the 
 entries in a fixed order, so the same programs always give the same bytes.
 
   package.py --version 1.0.0 --epoch <seconds> --scr Velmora.scr --dll Velmora.dll
-             --icon velmora.ico --out <folder>
+             --icon velmora.ico --art <folder of the installer's pictures> --home-page <address>
+             --company <maker> --copyright <notice> --out <folder>
 """
 
 import argparse
@@ -61,6 +62,8 @@ def write_zip(folder, path, epoch):
 def write_installer(args, folder, path):
     command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
                f"-DVERSION={args.version}", f"-DSTAGE={folder}", f"-DICON={args.icon}",
+               f"-DART={args.art}", f"-DHOME_PAGE={args.home_page}", f"-DCOMPANY={args.company}",
+               f"-DCOPYRIGHT={args.copyright}",
                f"-DOUTFILE={path}.tmp", os.path.join(HERE, "installer.nsi")]
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
     if done.returncode != 0:
@@ -71,7 +74,7 @@ def write_installer(args, folder, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("version", "scr", "dll", "icon", "out"):
+    for name in ("version", "scr", "dll", "icon", "art", "home-page", "company", "copyright", "out"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--epoch", type=int, required=True)
     args = parser.parse_args()

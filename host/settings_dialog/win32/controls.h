@@ -15,10 +15,20 @@ inline constexpr wchar_t kLabelClass[] = L"VelmoraLabel";
 // Sent to the parent as WM_COMMAND (id, code) with the control's window as lParam.
 inline constexpr WORD kClicked = BN_CLICKED;  // push button released over itself, label clicked
 inline constexpr WORD kMouseDown = 0x0100;    // any mouse button pressed on a label
+inline constexpr WORD kChosenByKey = 0x0101;  // a choice label: Space, its mnemonic or BM_CLICK
+inline constexpr WORD kStepNext = 0x0102;     // a choice label: Down or Right pressed on it
+inline constexpr WORD kStepPrevious = 0x0103; // a choice label: Up or Left pressed on it
 
 // Label styles (low word of the window style, as for static controls).
 inline constexpr DWORD kLabelCentre = 0x0001;
 inline constexpr DWORD kLabelAutoSize = 0x0002;  // one line, the window sized to its text
+// One of a group of choices, as a radio button: it takes the focus, answers the dialog manager as
+// a radio button, keeps a checked state (BM_GETCHECK, BM_SETCHECK; the checked one of the group is
+// its tab stop), passes its keys to the parent (kChosenByKey, kStepNext, kStepPrevious) and shows
+// screen readers a radio button (WM_GETOBJECT). While the keyboard cues are hidden it paints
+// exactly as a plain label; once they are shown (WM_UPDATEUISTATE) it paints its mnemonic text,
+// with the key underlined, and a focus rectangle while it has the focus.
+inline constexpr DWORD kLabelChoice = 0x0004;
 
 // Label messages.
 inline constexpr UINT kSetPicture = WM_USER + 1;      // lParam: HBITMAP shown at top-left (not owned)
@@ -26,6 +36,9 @@ inline constexpr UINT kSetCursor = WM_USER + 2;       // lParam: HCURSOR over th
 inline constexpr UINT kSetBackground = WM_USER + 3;   // wParam: 1 paints lParam (COLORREF) below
                                                       // the picture, 0 the parent (transparent)
 inline constexpr UINT kSizeToPicture = WM_USER + 4;   // wParam: 1 resizes to each picture shown
+inline constexpr UINT kSetMnemonicText = WM_USER + 5; // lParam: const wchar_t*, the text with '&'
+                                                      // before its key (copied)
+inline constexpr UINT kGetMnemonic = WM_USER + 6;     // the choice's key, upper case; 0 for none
 
 // Framed panel: the two title outlines, in the panel's pixels.
 inline constexpr UINT kSetOutline = WM_USER + 10;     // wParam: index 0 or 1; lParam: RECT*
@@ -33,6 +46,13 @@ inline constexpr UINT kGetOutline = WM_USER + 11;     // wParam: index; lParam: 
 inline constexpr int kShadowDepth = 7;
 
 void Register(HINSTANCE instance);
+
+// The key a text marks with '&' ("&&" is a plain '&'), upper case; 0 when it marks none.
+wchar_t MnemonicOf(const wchar_t* text);
+
+// The accessible object of a choice label: a radio button with the label's text as its name, its
+// checked state, and its mnemonic as the keyboard shortcut. For the label's WM_GETOBJECT.
+LRESULT ChoiceAccessibleObject(HWND label, WPARAM wp, LPARAM lp);
 
 // A control's state lives in the one slot of its window data: made when the window is created and
 // freed when it is destroyed. Called first in a control's window procedure; null before creation

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ constexpr UINT kBannerTimerInterval = 100;
 constexpr int kClientWidthTwips = 7455;
 constexpr int kClientHeightTwips = 3990;
 constexpr int kBannerFrames = 24;
+// The music kinds of the three choices from top to bottom, the order the arrow keys go.
+constexpr int kChoicesTopDown[3] = {1, 0, 2};
 
 // Control numbers; the selector arrays keep their index in the last digit.
 enum ControlId : int {
@@ -149,8 +153,21 @@ HBITMAP BitmapOf(const Picture& picture) {
   return bitmap;
 }
 
-HBITMAP BannerFrame(HINSTANCE instance, int frame) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FIRST + frame - 1),
+// The art's screen scales (dialog_resources.h), as dots per inch; the screen's is drawn with the
+// nearest one, the lower of two equally near.
+constexpr int kArtDpi[] = {96, 120, 144, 192};
+
+int ArtScaleFor(int dpi) {
+  int best = 0;
+  for (int s = 1; s < 4; ++s) {
+    if (std::abs(kArtDpi[s] - dpi) < std::abs(kArtDpi[best] - dpi)) best = s;
+  }
+  return best;
+}
+
+HBITMAP BannerFrame(HINSTANCE instance, int scale, int frame) {
+  const int id = IDR_BANNER_FIRST + IDR_BANNER_SCALE_STEP * scale + frame - 1;
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id),
                               reinterpret_cast<LPCWSTR>(RT_RCDATA));
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(instance, found);
@@ -201,6 +218,9 @@ class DialogWindow final : public SettingsDialogView {
     SendMessageW(marker, kSetPicture, 0,
                  reinterpret_cast<LPARAM>(selected ? marker_on_ : marker_off_));
     SetWindowTextW(marker, Utf16(selected ? text::kMarkerOn : text::kMarkerOff).c_str());
+    SendMessageW(Control(kSelectorLabel0 + index), BM_SETCHECK,
+                 selected ? BST_CHECKED : BST_UNCHECKED, 0);
+    KeepOneChoiceTabStop();
   }
   void EnableRepeatBox(bool enabled) override { EnableWindow(Control(kRepeatBox), enabled); }
   void EnableFileButton(bool enabled) override { EnableWindow(Control(kFileButton), enabled); }
@@ -284,6 +304,11 @@ class DialogWindow final : public SettingsDialogView {
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
+  void KeepOneChoiceTabStop();
+  void ChoiceCommand(int kind, WORD code);
+  void ShowKeyboardCues();
+  bool TakeKeyboardMessage(const MSG& msg);
+  void PressDefaultButton();
   void FitRepeatBox();
   HWND Add(HWND parent, const wchar_t* cls, const std::wstring& caption, DWORD style, int id,
            const Twips& at, DWORD ex_style = 0);
@@ -316,6 +341,7 @@ class DialogWindow final : public SettingsDialogView {
   Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
   bool closing_ = false;
   bool done_ = false;
+  bool cues_shown_ = false;  // mnemonics and focus drawn: after the first use of the keyboard
 };
 
 DialogWindow::~DialogWindow() {
@@ -343,9 +369,11 @@ bool DialogWindow::Create() {
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
   };
-  marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF, IMAGE_BITMAP, 0, 0));
-  marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON, IMAGE_BITMAP, 0, 0));
-  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, n);
+  // The markers and the banner drawn for the screen's scale; their boxes take the pictures' size.
+  const int scale = ArtScaleFor(dpi_y_);
+  marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF + 2 * scale, IMAGE_BITMAP, 0, 0));
+  marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON + 2 * scale, IMAGE_BITMAP, 0, 0));
+  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, scale, n);
   hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
   dialog_controls::Register(instance_);
@@ -404,23 +432,30 @@ void DialogWindow::CreateControls() {
   // Inside the panel, top to bottom: the title, music CD with its track box, none, file.
   Add(panel_, kLabelClass, user_texts::Text(IDS_MUSIC_TITLE), kLabelCentre, kTitleLabel, kTitlePlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 1, kSelectorMarkerPlaces[1]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize,
+  // The three choices are one group of radio buttons; the checked one is its tab stop.
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_CD), kLabelAutoSize | kLabelChoice | WS_GROUP,
       kSelectorLabel0 + 1, kSelectorLabelPlaces[1]);
   Twips repeat_with_list = kRepeatBoxPlace;
   repeat_with_list.h += kRepeatListTwips;
   HWND repeat = Add(panel_, L"COMBOBOX", L"",
-                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
+                    WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kRepeatBox,
                     repeat_with_list);
   SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(combo_font_), FALSE);
   Add(panel_, kLabelClass, user_texts::Text(IDS_REPEAT_TRACK), kLabelAutoSize,
       kRepeatLabel, kRepeatLabelPlace);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 0, kSelectorMarkerPlaces[0]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize,
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_NONE), kLabelAutoSize | kLabelChoice,
       kSelectorLabel0 + 0, kSelectorLabelPlaces[0]);
   Add(panel_, kLabelClass, L"", 0, kSelectorMarker0 + 2, kSelectorMarkerPlaces[2]);
-  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize,
+  Add(panel_, kLabelClass, user_texts::Text(IDS_KIND_FILE), kLabelAutoSize | kLabelChoice,
       kSelectorLabel0 + 2, kSelectorLabelPlaces[2]);
-  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP,
+  const int mnemonic_texts[3] = {IDS_KIND_NONE_KEY, IDS_KIND_CD_KEY, IDS_KIND_FILE_KEY};
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::wstring marked = user_texts::Text(mnemonic_texts[kind]);
+    SendMessageW(Control(kSelectorLabel0 + kind), kSetMnemonicText, 0,
+                 reinterpret_cast<LPARAM>(marked.c_str()));
+  }
+  Add(panel_, kPushButtonClass, Utf16(text::kFileButton), WS_TABSTOP | WS_GROUP,
       kFileButton, kFileButtonPlace);
   Add(panel_, kLabelClass, L"", 0, kFileNameLabel, kFileNamePlace, WS_EX_STATICEDGE);
 
@@ -439,6 +474,87 @@ void DialogWindow::CreateControls() {
   Add(window_, kLabelClass, Utf16(text::kCredit), kLabelAutoSize, kCreditLabel, kCreditPlace);
 
   EnableBannerTimer(true);  // the banner runs from the start
+}
+
+// Tab reaches the group on its checked choice; with none checked (a kind beyond the three), on
+// the top one.
+void DialogWindow::KeepOneChoiceTabStop() {
+  bool any_checked = false;
+  for (int kind = 0; kind < 3; ++kind) {
+    any_checked |= SendMessageW(Control(kSelectorLabel0 + kind), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    HWND choice = Control(kSelectorLabel0 + kind);
+    const bool stop = any_checked ? SendMessageW(choice, BM_GETCHECK, 0, 0) == BST_CHECKED
+                                  : kind == kChoicesTopDown[0];
+    const LONG style = GetWindowLongW(choice, GWL_STYLE);
+    SetWindowLongW(choice, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+// A choice pressed with the mouse or the keyboard selects its kind and takes the focus, as a
+// radio button does; the arrow keys select the next or previous choice, round the group.
+void DialogWindow::ChoiceCommand(int kind, WORD code) {
+  if (code == kStepNext || code == kStepPrevious) {
+    int at = 0;
+    while (kChoicesTopDown[at] != kind) ++at;
+    kind = kChoicesTopDown[(at + (code == kStepNext ? 1 : 2)) % 3];
+  }
+  dialog_.SelectorMouseDown(kind);
+  if (window_) SetFocus(Control(kSelectorLabel0 + kind));
+}
+
+// The cues appear on the first use of the keyboard, and not from the start even where the system
+// asks to underline access keys always (Wine's default): a mouse user sees the dialog as it has
+// always looked.
+void DialogWindow::ShowKeyboardCues() {
+  if (cues_shown_) return;
+  cues_shown_ = true;
+  for (int kind = 0; kind < 3; ++kind) {
+    SendMessageW(Control(kSelectorLabel0 + kind), WM_UPDATEUISTATE,
+                 MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+  }
+}
+
+// Keys the dialog itself answers before the dialog manager sees them: any use of the keyboard
+// for moving shows the cues; a choice's mnemonic (with Alt, or alone where the focused control
+// takes no characters) chooses it. True when the message was taken.
+bool DialogWindow::TakeKeyboardMessage(const MSG& msg) {
+  if (msg.hwnd != window_ && !IsChild(window_, msg.hwnd)) return false;
+  if ((msg.message == WM_KEYDOWN &&
+       (msg.wParam == VK_TAB || (msg.wParam >= VK_LEFT && msg.wParam <= VK_DOWN))) ||
+      msg.message == WM_SYSKEYDOWN) {
+    ShowKeyboardCues();
+  }
+  const bool with_alt = msg.message == WM_SYSCHAR;
+  if (!with_alt && msg.message != WM_CHAR) return false;
+  if (!with_alt && (SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam,
+                                 reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTCHARS)) {
+    return false;
+  }
+  const auto typed = static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+      CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(msg.wParam)))));
+  for (int kind = 0; kind < 3; ++kind) {
+    HWND choice = Control(kSelectorLabel0 + kind);
+    if (typed && SendMessageW(choice, kGetMnemonic, 0, 0) == typed && IsWindowEnabled(choice)) {
+      ShowKeyboardCues();
+      ChoiceCommand(kind, kChosenByKey);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Enter: the focused push button is the default one, as in any dialog; elsewhere it is Set.
+void DialogWindow::PressDefaultButton() {
+  HWND focus = GetFocus();
+  wchar_t cls[64] = L"";
+  if (focus && IsChild(window_, focus)) GetClassNameW(focus, cls, 64);
+  if (lstrcmpW(cls, kPushButtonClass) == 0) {
+    SendMessageW(focus, BM_CLICK, 0, 0);  // refused while disabled
+  } else {
+    dialog_.SetClick();
+  }
 }
 
 LRESULT CALLBACK DialogWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -460,9 +576,15 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       const WORD code = HIWORD(wp);
-      if (code == kMouseDown && ((id >= kSelectorMarker0 && id <= kSelectorMarker0 + 2) ||
-                                 (id >= kSelectorLabel0 && id <= kSelectorLabel0 + 2))) {
-        dialog_.SelectorMouseDown(id % 10);
+      const bool choice = (id >= kSelectorMarker0 && id <= kSelectorMarker0 + 2) ||
+                          (id >= kSelectorLabel0 && id <= kSelectorLabel0 + 2);
+      if (choice && (code == kMouseDown || code == kChosenByKey || code == kStepNext ||
+                     code == kStepPrevious)) {
+        ChoiceCommand(id % 10, code);
+      } else if (id == IDOK && lp == 0) {  // Enter, from the dialog manager
+        PressDefaultButton();
+      } else if (id == IDCANCEL && lp == 0) {  // Escape
+        dialog_.CancelClick();
       } else if (code == kClicked && lp != 0) {
         if (id == kSetButton) dialog_.SetClick();
         else if (id == kCancelButton) dialog_.CancelClick();
@@ -474,6 +596,16 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kBannerTimer) dialog_.BannerTick();
       return 0;
+    case WM_NEXTDLGCTL: {  // Tab and Shift+Tab, from the dialog manager
+      HWND focus = GetFocus();
+      if (focus && !IsChild(window_, focus)) focus = nullptr;
+      HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
+                             : GetNextDlgTabItem(window_, focus, wp != 0);
+      // An arrow key on a push button names the next window of its group, which may be one that
+      // takes no focus (a banner box): only tab stops take it.
+      if (next && (GetWindowLongW(next, GWL_STYLE) & WS_TABSTOP)) SetFocus(next);
+      return 0;
+    }
     case WM_CLOSE:  // the close box, Alt+F4, the system close command
       Unload();
       return 0;
@@ -608,6 +740,8 @@ void DialogWindow::RunModal() {
   FitRepeatBox();
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);
+  // The focus starts on the checked choice (the first tab stop), drawn once the keyboard is used.
+  if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
   UpdateWindow(window_);
   MSG msg;
   while (!done_) {
@@ -616,7 +750,7 @@ void DialogWindow::RunModal() {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the host's loop
       break;
     }
-    if (window_ && IsDialogMessageW(window_, &msg)) continue;
+    if (window_ && (TakeKeyboardMessage(msg) || IsDialogMessageW(window_, &msg))) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -625,6 +759,11 @@ void DialogWindow::RunModal() {
 }  // namespace
 
 void ShowSettingsDialogModal(HINSTANCE instance, HostState& state) {
-  DialogWindow dialog(instance, state);
-  if (dialog.Create()) dialog.RunModal();
+  // The choices hand their accessible objects to screen readers through COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    DialogWindow dialog(instance, state);
+    if (dialog.Create()) dialog.RunModal();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
 }

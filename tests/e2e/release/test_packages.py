@@ -97,11 +97,26 @@ def check_installed(folder):
     uninstaller = f'"{folder}\\Uninstall.exe"'
     expected = {"DisplayName": "Velmora", "DisplayVersion": VERSION,
                 "DisplayIcon": folder + "\\Velmora.scr,0", "UninstallString": uninstaller,
-                "QuietUninstallString": uninstaller + " /S", "NoModify": 1, "NoRepair": 1}
+                "QuietUninstallString": uninstaller + " /S", "NoModify": 1, "NoRepair": 1,
+                "Publisher": os.environ["VELMORA_COMPANY_NAME"], "URLInfoAbout": home_page_url(),
+                "HelpLink": home_page_url()}
     h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
+    strings = h.driver("version", folder + "\\Uninstall.exe")[0]["strings"]
+    h.check_equal((strings["CompanyName"], strings["LegalCopyright"]),
+                  (os.environ["VELMORA_COMPANY_NAME"], os.environ["VELMORA_COPYRIGHT"]),
+                  "maker and copyright of the uninstaller")
     size = sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files)
     h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files),
             f"EstimatedSize {entry.get('EstimatedSize')} KB for {size} bytes")
+
+
+def home_page_url():
+    """The home page the build names (the CMake setting VELMORA_HOME_PAGE_URL of the cross build)."""
+    with open(os.path.join(os.path.dirname(h.BIN), "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("VELMORA_HOME_PAGE_URL:"):
+                return line.split("=", 1)[1].strip()
+    raise h.TestFailure("VELMORA_HOME_PAGE_URL is not in the cross build's cache")
 
 
 def check_removed(folder):
@@ -228,9 +243,12 @@ def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy
         uninstall(DEFAULT_FOLDER)
 
 
+JAPANESE = h.LOCALE.startswith("ja")
+
+
 def installer_window():
-    return h.wait_window(title=f"Velmora {VERSION} \u30bb\u30c3\u30c8\u30a2\u30c3\u30d7", cls="#32770",
-                         visible=True, timeout=20)  # "Velmora 1.0.0 セットアップ"
+    setup = "\u30bb\u30c3\u30c8\u30a2\u30c3\u30d7" if JAPANESE else "Setup"  # "セットアップ"
+    return h.wait_window(title=f"Velmora {VERSION} {setup}", cls="#32770", visible=True, timeout=20)
 
 
 def control(window, control_id, timeout=10, text=""):
@@ -281,6 +299,161 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
     h.check(installed_bytes(DEFAULT_FOLDER, README) != older, "the README is replaced")
     h.check_equal(screensaver_value(), None, "SCRNSAVE.EXE with the box taken off")
     uninstall(DEFAULT_FOLDER)
+
+
+def processes_running(program):
+    """Pids of this run's processes (tagged by the run id) whose command line names the program."""
+    tag = ("VELMORA_E2E_RUN=" + h.load_state()["run_id"]).encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read()
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                tagged = tag in f.read().split(b"\0")
+        except OSError:
+            continue
+        if tagged and program.encode() in command:
+            found.append(int(pid))
+    return found
+
+
+# The installer's font in each language, as its language file names it (NSIS sets it on every
+# page), and the pages' titles, drawn bold: (face, points) and {page: {id: (points, weight)}}.
+PAGE_FONT = ("\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af", 9) if JAPANESE else ("MS Shell Dlg", 8)  # ＭＳ Ｐゴシック
+TITLES = {"welcome": {1201: (12, 700)}, "folder": {1037: (PAGE_FONT[1], 700)},
+          "screensaver": {1037: (PAGE_FONT[1], 700)}, "finish": {1201: (12, 700)},
+          "confirm": {1037: (PAGE_FONT[1], 700)}}
+PUSH_INSET, CHECK_BOX = 4, 13  # a push button's edge and focus rectangle; a check box's square
+LAST_PAGE = {  # the last page's texts in each language
+    True: ("\u4eca\u3059\u3050 Velmora \u3092\u898b\u308b",  # 今すぐ Velmora を見る
+           "\u30b9\u30af\u30ea\u30fc\u30f3\u30bb\u30fc\u30d0\u30fc\u306e\u8a2d\u5b9a\u3092\u958b\u304f",
+           "Esc \u30ad\u30fc\u3067\u7d42\u308f\u308a\u307e\u3059"),  # スクリーンセーバーの設定を開く, Esc キーで終わります
+    False: ("Preview Velmora now", "Open the screensaver settings", "Press Escape to end the screensaver"),
+}
+
+
+def text_faults(window, page, dpi_scale=1.0):
+    """Every text of the page that its control cuts: measured in the page's fonts at the screen's
+    dpi (the driver's textfit), against the control's size less its edges."""
+    fonts = {}
+    for points, weight in {(PAGE_FONT[1], 400), *TITLES.get(page, {}).values()}:
+        fonts[(points, weight)] = {c["id"]: c for c in h.driver(
+            "textfit", window["hwnd"], PAGE_FONT[0], points, weight)}
+    faults = []
+    for cid, c in fonts[(PAGE_FONT[1], 400)].items():
+        c = fonts[TITLES.get(page, {}).get(cid, (PAGE_FONT[1], 400))][cid]
+        width, height = c["rect"][2] - c["rect"][0], c["rect"][3] - c["rect"][1]
+        need_w, need_h = c["needed"]
+        extra = {"push": 2 * PUSH_INSET, "check": round((CHECK_BOX + 4) * dpi_scale),
+                 "group": 16, "text": 0}[c["kind"]]
+        if need_w + extra > width or need_h > height:
+            faults.append(f"{page}: {c['text']!r} needs {need_w} + {extra} x {need_h}, "
+                          f"its {c['kind']} control is {width} x {height}")
+    return faults
+
+
+def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings():
+    """Clicked through in the test's language: no page or button cuts its text, and the last page
+    says that Escape ends the screensaver and offers "Preview Velmora now" (Velmora.scr /s) and
+    "Open the screensaver settings" (the system's own page, here a stand-in control.exe); nor does
+    the uninstaller's page."""
+    control_exe = os.path.join(h.DRIVE_C, "windows", "system32", "control.exe")
+    record = os.path.join(h.DRIVE_C, "command-record.txt")
+    if os.path.exists(record):
+        os.remove(record)
+    shutil.copy2(control_exe, control_exe + ".kept")
+    shutil.copy2(os.path.join(h.BIN, "url_recorder.exe"), control_exe)
+    try:
+        # Wine runs its own control.exe unless told to take the file in system32.
+        setup = h.start(SETUP, extra_env={"VELMORA_COMMAND_RECORD": "C:\\command-record.txt",
+                                          "WINEDLLOVERRIDES": "mscoree,mshtml=;control.exe=n"})
+        window = installer_window()
+        faults = []
+        # Each page by a control of its own: the welcome text, the folder box, the screensaver box.
+        for page, own in (("welcome", 1202), ("folder", 1019), ("screensaver", 1200)):
+            control(window, own)
+            faults += text_faults(window, page)
+            h.driver("click", control(window, 1)["hwnd"])  # the last one installs, then the end
+        finish = control(window, 1, timeout=30, text="\u5b8c\u4e86" if JAPANESE else "&Finish")  # 完了
+        faults += text_faults(window, "finish")
+        h.check(not faults, "texts cut: " + "; ".join(faults))
+
+        preview, settings, escape = LAST_PAGE[JAPANESE]
+        parts = {c.get("id"): c for c in h.children(window["hwnd"]) if c["visible"]}
+        h.check_equal((parts[1203]["text"], parts[1204]["text"]), (preview, settings), "the last page's boxes")
+        h.check(escape in parts[1202]["text"], f"the last page says how to end it: {parts[1202]['text']!r}")
+        for box in (1203, 1204):
+            h.check_equal(h.driver("send", parts[box]["hwnd"], 0x00F0, 0, 0)[0]["result"], 0,
+                          f"box {box} is off at first (BM_GETCHECK)")
+            h.driver("click", parts[box]["hwnd"])
+        h.driver("click", finish["hwnd"])
+        h.check_equal(setup.wait(20), 0, "exit code of the installer")
+        saver = h.wait_window(title="Orvane_VC", visible=True, timeout=20)
+        h.driver("key", saver["hwnd"], "ESCAPE")
+        h.wait_gone(title="Orvane_VC", timeout=10)
+        # The host Setup started ends after its renderer; the uninstaller waits for neither.
+        h.wait_until(lambda: not processes_running("Velmora.scr"), 15, what="the preview's end")
+        h.wait_until(lambda: os.path.exists(record), 10, what="the settings page to be opened")
+        with open(record, "rb") as f:
+            commands = f.read().decode("utf-8", "replace").splitlines()
+        h.check_equal([c.split(" ", 1)[-1].strip() for c in commands], ["desk.cpl,,@screensaver"],
+                      f"the command that opens the screensaver settings: {commands}")
+    finally:
+        os.replace(control_exe + ".kept", control_exe)
+    # The uninstaller's one page, then cancelled; the silent one removes Velmora.
+    remover = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"))
+    page = h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                                 if w["title"].startswith(f"Velmora {VERSION} ")], 20,
+                        what="the uninstaller's window")[0]
+    control(page, 1000)  # its folder box
+    faults = text_faults(page, "confirm")
+    h.driver("click", control(page, 2)["hwnd"])
+    remover.wait(20)
+    h.check(not faults, "texts cut: " + "; ".join(faults))
+    uninstall(DEFAULT_FOLDER)
+
+
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "installer")
+# (dots per inch, the pictures' file name suffix)
+LARGER_SCREENS = [(120, "_125"), (144, "_150"), (192, "_200")]
+
+
+def picture_distance(shown, art_file):
+    """Mean difference per channel between a picture on the screen and an art file made to its size."""
+    from PIL import Image, ImageChops, ImageStat
+    art = Image.open(os.path.join(ART, art_file)).convert("RGB").resize(shown.size, Image.LANCZOS)
+    return sum(ImageStat.Stat(ImageChops.difference(shown.convert("RGB"), art)).mean) / 3
+
+
+def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit_their_texts():
+    """At 125, 150 and 200 %: the welcome picture and the header are the ones drawn for the scale
+    (nearer to them than to the 100 % pictures stretched), and no text of the first two pages is
+    cut."""
+    for dpi, suffix in LARGER_SCREENS:
+        with h.screen_dpi(dpi):
+            setup = h.start(SETUP)
+            window = installer_window()
+            faults = []
+            for page, own, picture, art in (("welcome", 1202, 1200, "welcome"),
+                                            ("folder", 1019, 1046, "header")):
+                control(window, own)
+                faults += text_faults(window, page, dpi / 96)
+                box = [c for c in h.children(window["hwnd"]) if c.get("id") == picture][0]
+                shown = h.screenshot().crop(tuple(box["rect"]))
+                scaled, stretched = (picture_distance(shown, art + s + ".bmp") for s in (suffix, ""))
+                h.check(scaled < 1.5 and scaled < stretched / 2,
+                        f"at {dpi} dpi the {art} picture ({shown.size}) is the one drawn for the "
+                        f"scale: {scaled:.2f} from it, {stretched:.2f} from the 100 % one")
+                if page == "welcome":
+                    h.driver("click", control(window, 1)["hwnd"])
+            h.check(not faults, f"texts cut at {dpi} dpi: " + "; ".join(faults))
+            h.driver("click", control(window, 2)["hwnd"])  # cancel, and yes to the question
+            h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                                  if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
+            question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
+            h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
+            h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
 
 
 def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():

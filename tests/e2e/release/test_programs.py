@@ -52,6 +52,18 @@ def test_both_programs_carry_one_version_the_builds():
     h.check_equal(len(descriptions), len(PROGRAMS), "each program describes itself")
 
 
+def test_the_programs_and_setup_name_their_maker():
+    """What Explorer's properties show of each file a person gets: the maker and the copyright."""
+    setup = os.path.join(os.environ["VELMORA_WIN_DIST"], f"Velmora-{VERSION}-setup.exe")
+    expected = (os.environ["VELMORA_COMPANY_NAME"], os.environ["VELMORA_COPYRIGHT"])
+    for name, path in [(n, program(n)) for n in PROGRAMS] + [("Setup", h.windows_path(setup))]:
+        strings = h.driver("version", path)[0]["strings"]
+        h.check_equal((strings["CompanyName"], strings["LegalCopyright"]), expected,
+                      f"maker and copyright of {name}")
+        h.check(expected[1].startswith("Copyright (C) ") and expected[0],
+                f"a maker and a copyright notice: {expected}")
+
+
 def test_the_screensaver_list_shows_string_one():
     h.check_equal(h.driver("string", program("Velmora.scr"), 1)[0]["text"], "Velmora",
                   "string 1 of Velmora.scr")

@@ -16,6 +16,7 @@ CAPTION = "\u25a0Velmora\u25a0"
 FILE_BUTTON = "..."
 # Controls that show no text of a language: the banner boxes, markers, version line, file name.
 NOT_A_LANGUAGE_TEXT = {110, 111, 120, 121, 122, 107, 150}
+PICTURES = {110, 111, 120, 121, 122}  # the banner boxes and the markers: their texts are not shown
 BUTTONS = "VelmoraPushButton"
 BUTTON_INSET = (4, 2)  # the focus rectangle lies 4 pixels in; the edge takes 2
 SHADOW = 7  # the panel's right and bottom margin, which holds its shadow
@@ -103,10 +104,10 @@ def test_texts_follow_the_interface_language_not_the_code_page():
         h.check_equal(prog.wait(5), 0, f"{what}: exit code after the box")
 
 
-def measured_dialog(dpi):
-    """What the layout probe measured at this dpi in English: (client size, controls)."""
+def measured_dialog(dpi, locale="en_US.UTF-8"):
+    """What the layout probe measured at this dpi in the locale's language: (client size, controls)."""
     r = subprocess.run(["wine", os.path.join(h.BIN, "layout_probe.exe")], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=60, env=h.wine_env(locale="en_US.UTF-8"))
+                       capture_output=True, timeout=60, env=h.wine_env(locale=locale))
     lines = [json.loads(l) for l in r.stdout.decode("utf-8").splitlines() if l.startswith("{")]
     h.check(r.returncode == 0 and lines and lines[0].get("dialog"),
             f"the layout probe measured no dialog at {dpi} dpi (exit {r.returncode}): "
@@ -118,18 +119,19 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
-def layout_faults(client, controls):
-    """Every way in which a text does not fit: its extent beyond its control, a control beyond
-    its parent's room, two controls of one parent over each other."""
+def layout_faults(client, controls, heights=True):
+    """Every way in which a text does not fit: its extent beyond its control (across, and down
+    too unless heights is false), a control beyond its parent's room, two controls of one parent
+    over each other."""
     faults = []
     by_id = {c["id"]: c for c in controls}
     for c in controls:
         r = c["rect"]
         width, height = r[2] - r[0], r[3] - r[1]
-        if c["text"] and c["font"] and c["id"] not in (110, 111):  # the banners show pictures
+        if c["text"] and c["font"] and c["id"] not in PICTURES:
             inset_x, inset_y = BUTTON_INSET if c["class"] == BUTTONS else (0, 0)
             cx, cy = c["extent"]
-            if cx > width - 2 * inset_x or cy > height - 2 * inset_y:
+            if cx > width - 2 * inset_x or (heights and cy > height - 2 * inset_y):
                 faults.append(f"{c['text']!r} ({cx} x {cy}) does not fit its control "
                               f"({width} x {height}, {inset_x} and {inset_y} in)")
         if c["parent"] == 0:
@@ -149,21 +151,32 @@ def layout_faults(client, controls):
     return faults
 
 
-def test_english_texts_fit_their_controls_at_three_dpi():
+# (language, locale, texts, whether the line's height is checked): the layout in each language's
+# own font. The layout's labels are one em of the 9.75 point font high (195 twips); Wine's stand-in
+# for the Japanese face (IPAPGothic) has a line 1 to 2 pixels taller than its em, all of it below
+# the letters, so the Japanese title's line reaches past its label's bottom though every letter
+# is inside (on Windows, the face's line is its em).
+LAYOUT_LANGUAGES = [("English", "en_US.UTF-8", user_texts.ENGLISH, True),
+                    ("Japanese", "ja_JP.UTF-8", user_texts.JAPANESE, False)]
+
+
+def test_the_texts_fit_their_controls_at_four_dpi():
     h.write_settings("[Settings]\n")
-    for dpi in (96, 120, 144):
-        if dpi == 96:  # the test prefix's own
-            client, controls = measured_dialog(dpi)
-        else:
-            with h.screen_dpi(dpi):
-                client, controls = measured_dialog(dpi)
-        shown = sorted(c["text"] for c in controls
-                       if c["class"] in ("VelmoraLabel", BUTTONS) and c["id"] not in NOT_A_LANGUAGE_TEXT)
-        h.check_equal(shown, expected_texts(user_texts.ENGLISH), f"English texts measured at {dpi} dpi")
-        scale = dpi / 96
-        h.check(abs(client[0] - 497 * scale) <= 1, f"the dialog at {dpi} dpi: client {client}")
-        faults = layout_faults(client, controls)
-        h.check(not faults, f"at {dpi} dpi: " + "; ".join(faults))
+    for dpi in (96, 120, 144, 192):
+        for language, locale, texts, heights in LAYOUT_LANGUAGES:
+            if dpi == 96:  # the test prefix's own
+                client, controls = measured_dialog(dpi, locale)
+            else:
+                with h.screen_dpi(dpi):
+                    client, controls = measured_dialog(dpi, locale)
+            shown = sorted(c["text"] for c in controls
+                           if c["class"] in ("VelmoraLabel", BUTTONS) and c["id"] not in NOT_A_LANGUAGE_TEXT)
+            h.check_equal(shown, expected_texts(texts), f"{language} texts measured at {dpi} dpi")
+            # Whole twips per pixel: 15, 12, 10 and 7 (not 7.5) at the four.
+            h.check(abs(client[0] - round(7455 / (1440 // dpi))) <= 1,
+                    f"the dialog at {dpi} dpi: client {client}")
+            faults = layout_faults(client, controls, heights)
+            h.check(not faults, f"{language} at {dpi} dpi: " + "; ".join(faults))
 
 
 if __name__ == "__main__":

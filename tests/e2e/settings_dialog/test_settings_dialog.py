@@ -233,6 +233,47 @@ def test_the_layout_follows_the_screen_dpi():
             close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets",
+                   "settings_dialog")
+# (dots per inch, twips per pixel, the art's file name suffix, its scale)
+ART_SCALES = [(96, 15, "", 1), (120, 12, "_125", 1.25), (144, 10, "_150", 1.5), (192, 7, "_200", 2)]
+JPEG_TOLERANCE = 3  # our decoder and PIL's may round a channel differently
+
+
+def test_the_art_is_drawn_for_the_screen_scale():
+    from PIL import Image, ImageChops
+    for dpi, tpp, suffix, scale in ART_SCALES:
+        with contextlib.ExitStack() as stack:
+            if dpi != 96:  # the test prefix's own
+                stack.enter_context(h.screen_dpi(dpi))
+            h.write_settings(settings_text(1, 0, ""))
+            prog, d = open_dialog()
+            time.sleep(0.5)  # the left banner box has shown its first frames
+            d.refresh()
+            shot = h.screenshot()
+            side = round(12 * scale + 1e-9)
+            for i in range(3):
+                r = d[f"marker {i}"]["rect"]
+                h.check_equal((r[2] - r[0], r[3] - r[1]), (round(195 / tpp + 1e-9),) * 2,
+                              f"marker {i} box at {dpi} dpi")
+                art = Image.open(os.path.join(ART, f"marker_{'on' if i == 1 else 'off'}{suffix}.bmp"))
+                h.check_equal(art.size, (side, side), f"marker art at {dpi} dpi")
+                shown = shot.crop((r[0], r[1], r[0] + side, r[1] + side)).convert("RGB")
+                h.check_equal(shown.tobytes(), art.convert("RGB").tobytes(),
+                              f"marker {i} shows its {side} x {side} art at {dpi} dpi, pixel for pixel")
+            r = d["banner 0"]["rect"]
+            size = (int(120 * scale + 0.5), int(50 * scale + 0.5))  # halves up, as the art script
+            h.check_equal((r[2] - r[0], r[3] - r[1]), size, f"banner box sized to its frame at {dpi} dpi")
+            shown = shot.crop(tuple(r)).convert("RGB")
+            worst = min(max(max(band) for band in ImageChops.difference(
+                shown, Image.open(os.path.join(ART, f"banner_{n:02d}{suffix}.jpg")).convert("RGB")).getextrema())
+                for n in range(1, 25))
+            h.check(worst <= JPEG_TOLERANCE,
+                    f"the banner shows one of its {size[0]} x {size[1]} frames at {dpi} dpi: "
+                    f"the nearest differs by {worst}")
+            close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
 def test_pressing_a_label_selects_like_its_picture():
     h.write_settings(settings_text(0, 0, ""))
     prog, d = open_dialog()
@@ -345,6 +386,98 @@ def test_cancel_close_box_and_alt_f4_leave_the_file_as_it_was():
         d.press(KIND_LABELS[0])  # a change in memory only
         close_and_wait(prog, how, d)
         h.check_equal(h.read_settings(), original, f"settings file after {name}")
+
+
+# The choices by keyboard alone: (kind in the file, keys pressed, kind that Enter then writes; None
+# when the keys end the dialog without writing). The choices read top to bottom: music CD, none,
+# file; the focus starts on the chosen one.
+KEY_CASES = [
+    (0, ["DOWN"], 2),
+    (0, ["UP"], 1),
+    (1, ["DOWN", "DOWN", "DOWN"], 1),  # round the group
+    (0, ["SPACE"], 0),
+    (0, ["ALT+C"], 1),
+    (2, ["ALT+N"], 0),
+    (0, ["M"], 2),  # the key alone, where the focus is on a choice
+    (1, ["TAB", "TAB", "TAB", "TAB", "DOWN"], 0),  # track box, set, cancel, back on the chosen one
+    (2, ["SHIFT+TAB"] * 4 + ["UP"], 0),  # cancel, set, file button, back on the chosen one
+    (1, ["DOWN", "ESCAPE"], None),
+    (0, ["DOWN", "SHIFT+TAB", "RETURN"], None),  # Enter on the focused cancel button cancels
+]
+
+
+def marked_kind(d):
+    d.refresh()
+    marked = [i for i in range(3) if d[f"marker {i}"]["text"] == MARKER_ON]
+    return marked[0] if len(marked) == 1 else marked
+
+
+def test_the_music_source_by_keyboard_alone():
+    for kind, keys, written in KEY_CASES:
+        original = settings_text(kind, 0, "").replace("\n", "\r\n").encode("cp932")
+        h.write_settings(original)
+        prog, d = open_dialog()
+        for key in keys:
+            h.driver("sendkey", d.hwnd, key)
+        if written is not None:
+            h.wait_until(lambda: marked_kind(d) == written, 5,
+                         what=f"kind {written} marked after {keys} from kind {kind}")
+            h.check_equal((d["combo"]["enabled"], d[FILE_BUTTON]["enabled"]),
+                          (written == 1, written == 2), f"track box and file button after {keys}")
+            h.driver("sendkey", d.hwnd, "RETURN")
+        h.wait_gone(title=CAPTION, timeout=10)
+        h.check_equal(prog.wait(10), 0, f"exit code after {keys}")
+        # What the mouse and the set button write for the same choice, byte for byte.
+        expected = original if written is None else (
+            settings_text(written, 0, "").replace("\n", "\r\n").encode("cp932"))
+        h.check_equal(h.read_settings(), expected, f"settings file after {keys} from kind {kind}")
+
+
+ROLE_RADIO_BUTTON = 45  # ROLE_SYSTEM_RADIOBUTTON
+STATE_FOCUSED, STATE_CHECKED = 0x4, 0x10
+MNEMONICS = ["N", "C", "M"]
+
+
+def read_choices(d):
+    """(name, role, checked, focused, shortcut) of each choice, as a screen reader reads them."""
+    found = []
+    for i in range(3):
+        label = next(c for c in d.all if c.get("id") == 130 + i)
+        a = h.driver("accessible", label["hwnd"])[0]
+        found.append((a["name"], a["role"], bool(a["state"] & STATE_CHECKED),
+                      bool(a["state"] & STATE_FOCUSED), a["shortcut"]))
+    return found
+
+
+def test_screen_readers_read_the_choices_as_radio_buttons():
+    h.write_settings(settings_text(1, 0, ""))
+    prog, d = open_dialog()
+    for kind, keys in ((1, []), (0, ["DOWN"]), (2, ["ALT+M"])):
+        for key in keys:
+            h.driver("sendkey", d.hwnd, key)
+        h.wait_until(lambda: marked_kind(d) == kind, 5, what=f"kind {kind} marked after {keys}")
+        h.check_equal(read_choices(d),
+                      [(KIND_LABELS[i], ROLE_RADIO_BUTTON, i == kind, i == kind, "Alt+" + MNEMONICS[i])
+                       for i in range(3)], f"the choices read after {keys}")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
+def test_the_keyboard_cues_appear_with_the_keyboard_only():
+    h.write_settings(settings_text(0, 0, ""))
+    prog, d = open_dialog()
+    label = d[KIND_LABELS[0]]
+    box = tuple(label["rect"])
+    at_load = h.screenshot().crop(box)
+    d.press(KIND_LABELS[0])  # the mouse on the chosen one: the focus, not drawn
+    h.check_equal(h.screenshot().crop(box).tobytes(), at_load.tobytes(), "the choice after a press")
+    h.driver("sendkey", d.hwnd, "TAB", "SHIFT+TAB")  # away and back: the cues are on
+    shown = h.screenshot().crop(box)
+    width, height = shown.size
+    edge = [shown.getpixel((x, y)) for x in range(width) for y in (0, height - 1)]
+    h.check(sum(p[0] < 0x80 for p in edge) >= width // 2,
+            f"a dotted focus rectangle on the choice's edge: {edge}")
+    h.check(shown.tobytes() != at_load.tobytes(), "the choice's picture changed with the cues")
+    close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
 def banner_pixels(window, shot):

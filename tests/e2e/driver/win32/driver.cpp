@@ -14,11 +14,23 @@
 //   cursor X Y                                    SetCursorPos (screen coordinates)
 //   type HWND TEXT                                post WM_CHAR for each character
 //   key HWND KEY...                               post WM_KEYDOWN and WM_KEYUP for each key
-//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key
+//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key;
+//                                                 ALT+N, SHIFT+TAB: the keys before '+' held
+//   accessible HWND                               {"name", "role", "state", "shortcut"} of the
+//                                                 window's client object, as a screen reader
+//                                                 reads it (AccessibleObjectFromWindow)
 //   close HWND | sysclose HWND                    post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE
 //   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
 //   place HWND X Y W H                            SetWindowPos: move and size the window
 //   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
+//   textfit HWND FACE POINTS WEIGHT               each visible button and static text of the
+//                                                 window: {"id", "class", "kind", "text", "rect",
+//                                                 "needed": [w, h]}, the room its text takes in
+//                                                 that font at the screen's dpi (DrawText: one
+//                                                 line for a button, wrapped at the control's
+//                                                 width for a static text); another process's
+//                                                 font cannot be selected here, so the window's
+//                                                 own font is named
 //   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
 //   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
 //   screen                                        {"width": ..., "height": ..., "bpp": ...}
@@ -52,6 +64,7 @@
 // KEY is a name (ESCAPE, RETURN, SPACE, TAB, BACK, LEFT, UP, RIGHT, DOWN, F1..F12, A..Z, 0..9)
 // or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <winternl.h>
 
@@ -308,11 +321,100 @@ int print_version(const std::wstring& file) {
   }
   out += "], \"strings\": {";
   const wchar_t* names[] = {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
-                            L"ProductName", L"ProductVersion"};
+                            L"ProductName", L"ProductVersion", L"CompanyName", L"LegalCopyright"};
   for (const wchar_t* name : names)
     out += (name == names[0] ? "" : ", ") + json_string(name) + ": " +
            json_string(version_string(block, first, name));
   emit(out + "}}");
+  return 0;
+}
+
+int print_accessible(HWND hwnd) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* object = nullptr;
+  const HRESULT found = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                   __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) return fail(1, "no accessible object: " + std::to_string(found));
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR b = nullptr;
+    std::string out = "null";
+    if ((object->*get)(self, &b) == S_OK && b) out = json_string(b);
+    SysFreeString(b);
+    return out;
+  };
+  auto number_of = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*)) {
+    VARIANT v;
+    VariantInit(&v);
+    std::string out = "null";
+    if ((object->*get)(self, &v) == S_OK && v.vt == VT_I4) out = std::to_string(v.lVal);
+    VariantClear(&v);
+    return out;
+  };
+  emit("{\"name\": " + text(&IAccessible::get_accName) + ", \"role\": " +
+       number_of(&IAccessible::get_accRole) + ", \"state\": " +
+       number_of(&IAccessible::get_accState) + ", \"shortcut\": " +
+       text(&IAccessible::get_accKeyboardShortcut) + "}");
+  object->Release();
+  return 0;
+}
+
+struct TextFit {
+  HDC dc;
+  HWND top;
+  std::string out;
+};
+
+BOOL CALLBACK fit_one(HWND w, LPARAM data) {
+  TextFit& fit = *reinterpret_cast<TextFit*>(data);
+  if (!IsWindowVisible(w)) return TRUE;
+  wchar_t cls[64] = L"";
+  GetClassNameW(w, cls, 64);
+  const bool button = _wcsicmp(cls, L"Button") == 0, text = _wcsicmp(cls, L"Static") == 0;
+  const LONG style = GetWindowLongW(w, GWL_STYLE);
+  if (!button && !text) return TRUE;
+  if (text && (style & SS_TYPEMASK) > SS_RIGHT && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)
+    return TRUE;  // pictures, frames and lines
+  wchar_t caption[2048] = L"";
+  const int n = GetWindowTextW(w, caption, 2048);
+  if (n <= 0) return TRUE;
+  RECT r;
+  GetWindowRect(w, &r);
+  const LONG type = style & BS_TYPEMASK;
+  const char* kind = text ? "text"
+                     : (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                        type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE)
+                         ? "check"
+                     : type == BS_GROUPBOX ? "group" : "push";
+  RECT need = {0, 0, text ? r.right - r.left : 0, 0};
+  const UINT prefix = (text && (style & SS_NOPREFIX)) ? DT_NOPREFIX : 0;
+  DrawTextW(fit.dc, caption, n, &need,
+            DT_CALCRECT | prefix | (text && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP
+                                        ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+  fit.out += "{\"id\": " + std::to_string(GetDlgCtrlID(w)) + ", \"class\": " + json_string(cls) +
+             ", \"kind\": \"" + kind + "\", \"text\": " + json_string(caption) + ", \"rect\": [" +
+             std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+             ", " + std::to_string(r.bottom) + "], \"needed\": [" + std::to_string(need.right) +
+             ", " + std::to_string(need.bottom) + "]}\n";
+  return TRUE;
+}
+
+int print_text_fit(HWND hwnd, const std::wstring& face, int points, int weight) {
+  HDC dc = GetDC(hwnd);
+  HFONT font = CreateFontW(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, weight,
+                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+  HGDIOBJ old = SelectObject(dc, font);
+  TextFit fit = {dc, hwnd, ""};
+  EnumChildWindows(hwnd, fit_one, reinterpret_cast<LPARAM>(&fit));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(hwnd, dc);
+  if (!fit.out.empty()) fit.out.pop_back();
+  emit(fit.out);
   return 0;
 }
 
@@ -676,11 +778,24 @@ int run(const std::wstring& cmd, const Args& a) {
     if ((bad = need_window(a, 2, "sendkey HWND KEY...", &hwnd))) return bad;
     SetForegroundWindow(hwnd);
     for (size_t i = 1; i < a.words.size(); ++i) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_KEYBOARD;
-      in[0].ki.wVk = in[1].ki.wVk = key_code(a.words[i]);
-      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      if (SendInput(2, in, sizeof(INPUT)) != 2) return fail(1, "SendInput failed");
+      std::vector<WORD> keys;  // held ones first, the pressed one last
+      for (size_t at = 0; at <= a.words[i].size();) {
+        size_t plus = a.words[i].find(L'+', at + 1);  // a lone "+" is the key itself
+        if (plus == std::wstring::npos) plus = a.words[i].size();
+        keys.push_back(key_code(a.words[i].substr(at, plus - at)));
+        at = plus + 1;
+      }
+      std::vector<INPUT> in(keys.size() * 2);
+      for (size_t k = 0; k < keys.size(); ++k) {
+        INPUT& down = in[k];
+        INPUT& up = in[in.size() - 1 - k];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = keys[k];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+      }
+      const UINT n = static_cast<UINT>(in.size());
+      if (SendInput(n, in.data(), sizeof(INPUT)) != n) return fail(1, "SendInput failed");
+      Sleep(kPressHoldMs);
     }
     return 0;
   }
@@ -708,6 +823,15 @@ int run(const std::wstring& cmd, const Args& a) {
       return fail(1, "SendMessage timed out");
     emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
     return 0;
+  }
+  if (cmd == L"textfit") {
+    if ((bad = need_window(a, 4, "textfit HWND FACE POINTS WEIGHT", &hwnd))) return bad;
+    return print_text_fit(hwnd, a.words[1], static_cast<int>(number(a.words[2])),
+                          static_cast<int>(number(a.words[3])));
+  }
+  if (cmd == L"accessible") {
+    if ((bad = need_window(a, 1, "accessible HWND", &hwnd))) return bad;
+    return print_accessible(hwnd);
   }
   if (cmd == L"printwindow") {
     if ((bad = need_window(a, 2, "printwindow HWND FILE.bmp [--client]", &hwnd))) return bad;
