@@ -43,11 +43,11 @@ bool load_calls(GetProcAddress get, WebGl2Calls& c) {
   LOAD(CompileShader); LOAD(GetShaderiv); LOAD(GetShaderInfoLog); LOAD(DeleteShader);
   LOAD(CreateProgram); LOAD(AttachShader); LOAD(BindAttribLocation); LOAD(LinkProgram);
   LOAD(GetProgramiv); LOAD(GetProgramInfoLog); LOAD(UseProgram); LOAD(GetUniformLocation);
-  LOAD(Uniform1i); LOAD(Uniform1iv); LOAD(Uniform1f); LOAD(Uniform1fv); LOAD(Uniform3fv);
+  LOAD(Uniform1i); LOAD(Uniform1iv); LOAD(Uniform1f); LOAD(Uniform1fv); LOAD(Uniform2fv); LOAD(Uniform3fv);
   LOAD(Uniform4fv); LOAD(UniformMatrix3fv); LOAD(UniformMatrix4fv); LOAD(GenBuffers);
   LOAD(BindBuffer); LOAD(BufferData); LOAD(GenVertexArrays); LOAD(BindVertexArray);
   LOAD(VertexAttribPointer); LOAD(EnableVertexAttribArray); LOAD(DisableVertexAttribArray);
-  LOAD(VertexAttrib3fv); LOAD(VertexAttrib4fv); LOAD(DrawElements);
+  LOAD(DrawElementsInstanced);
 #undef LOAD
   return ok;
 }
