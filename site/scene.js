@@ -5,6 +5,7 @@
 //   ?bench=S        draws for S seconds and records the frame rate (the benchmark)
 // The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
 // Without WebGL2 the element #velmora-fallback (still picture and words) is shown in its place.
+// A lost context is waited for, with a notice (.scene-lost) over the canvas, and drawn on again.
 "use strict";
 
 (function () {
@@ -20,12 +21,61 @@
     root.dataset.sceneReason = reason;
   }
 
-  function hasWebGL2() {
+  // The scene's context, made on the canvas itself with the attributes the module's start asks
+  // for (it is then handed the same one): this is the test for WebGL2, and in a browser whose
+  // graphics have not started yet it takes a while, so the module is asked for before it.
+  function makeContext(still) {
     try {
-      return !!document.createElement("canvas").getContext("webgl2");
+      return canvas.getContext("webgl2", {
+        alpha: false, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: true, preserveDrawingBuffer: still,
+      });
     } catch (e) {
-      return false;
+      return null;
     }
+  }
+
+  // While the context is lost the page says so over the canvas, which the browser then shows as
+  // broken; the loss's default is prevented, so that the browser gives the context back.
+  function lossNotice() {
+    const notice = document.createElement("div");
+    notice.className = "scene-lost";
+    notice.setAttribute("role", "status");
+    notice.hidden = true;
+    const words = {
+      en: "The scene has lost its drawing context. It goes on when the browser gives it back.",
+      ja: "場面の描画コンテキストが失われました。ブラウザーが戻すと続きから動きます。",
+    };
+    Object.keys(words).forEach(function (language) {
+      const line = document.createElement("p");
+      line.lang = language;
+      line.textContent = words[language];
+      notice.appendChild(line);
+    });
+    canvas.insertAdjacentElement("afterend", notice);
+    return notice;
+  }
+
+  // `scene.restore()` makes the drawing again on the context given back; false when it cannot,
+  // and the page then shows its still in the scene's place.
+  function keepThroughLoss(scene) {
+    const notice = lossNotice();
+    canvas.addEventListener("webglcontextlost", function (event) {
+      event.preventDefault();
+      notice.hidden = false;
+      root.dataset.scene = "lost";
+      scene.lost = true;
+    });
+    canvas.addEventListener("webglcontextrestored", function () {
+      scene.lost = false;
+      notice.hidden = true;
+      if (!scene.restore()) {
+        showFallback("context-lost");
+        return;
+      }
+      root.dataset.scene = "running";
+      scene.resume();
+    });
   }
 
   // The drawing buffer in device pixels, for a sharp picture on dense screens.
@@ -69,14 +119,15 @@
     };
   }
 
-  function run(scene) {
+  function run(scene, still, shown) {
     fitCanvas();
-    const still = options.has("frame");
     const page = scene._velmora_start(canvas.width, canvas.height, still ? 1 : 0);
     if (!page) {
       showFallback("no-context");
       return;
     }
+    shown.restore = function () { return scene._velmora_restore(page) === 1; };
+    shown.resume = function () {};
     if (still) {
       const frame = Math.max(1, parseInt(options.get("frame"), 10) || 1);
       const fps = parseFloat(options.get("fps")) || 60;
@@ -97,8 +148,18 @@
       benchmark(step, parseFloat(options.get("bench")) || 5);
       return;
     }
+    let stalled = false;
     const loop = function () {
+      if (shown.lost) {
+        stalled = true;  // until the context is back
+        return;
+      }
       if (step()) requestAnimationFrame(loop);
+    };
+    shown.resume = function () {
+      if (!stalled) return;
+      stalled = false;
+      requestAnimationFrame(loop);
     };
     requestAnimationFrame(loop);
   }
@@ -147,13 +208,23 @@
 
   if (!canvas) return;
   if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
-  if (!hasWebGL2()) {
+  const module = typeof VelmoraScene === "function" ? VelmoraScene() : null;
+  if (module) module.catch(function () {});  // a page without WebGL2 does not wait for it
+  const still = options.has("frame");
+  if (!makeContext(still)) {
     showFallback("no-webgl2");
     return;
   }
-  if (typeof VelmoraScene !== "function") {
+  if (!module) {
     showFallback("no-module");
     return;
   }
-  VelmoraScene().then(run, function () { showFallback("no-module"); });
+  // What the page knows of the scene while its context comes and goes; until the scene has
+  // started, a context given back has nothing to make again, and the scene starts on it.
+  const shown = { lost: false, restore: function () { return true; }, resume: function () {} };
+  keepThroughLoss(shown);
+  module.then(function (scene) {
+    shown.resume = function () { run(scene, still, shown); };
+    if (!shown.lost) shown.resume();
+  }, function () { showFallback("no-module"); });
 })();
