@@ -22,8 +22,7 @@
   }
 
   // The scene's context, made on the canvas itself with the attributes the module's start asks
-  // for (it is then handed the same one): this is the test for WebGL2, and in a browser whose
-  // graphics have not started yet it takes a while, so the module is asked for before it.
+  // for (which is then handed this one): the test for WebGL2 without a second context.
   function makeContext(still) {
     try {
       return canvas.getContext("webgl2", {
@@ -161,7 +160,7 @@
       stalled = false;
       requestAnimationFrame(loop);
     };
-    requestAnimationFrame(loop);
+    loop();  // the first frame at once, the rest at the browser's frames
   }
 
   // Frames presented one after another for `seconds`, the rate recorded on the page. In a browser
@@ -208,23 +207,22 @@
 
   if (!canvas) return;
   if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
-  const module = typeof VelmoraScene === "function" ? VelmoraScene() : null;
-  if (module) module.catch(function () {});  // a page without WebGL2 does not wait for it
-  const still = options.has("frame");
-  if (!makeContext(still)) {
-    showFallback("no-webgl2");
-    return;
-  }
-  if (!module) {
+  if (typeof VelmoraScene !== "function") {
     showFallback("no-module");
     return;
   }
-  // What the page knows of the scene while its context comes and goes; until the scene has
-  // started, a context given back has nothing to make again, and the scene starts on it.
-  const shown = { lost: false, restore: function () { return true; }, resume: function () {} };
-  keepThroughLoss(shown);
-  module.then(function (scene) {
-    shown.resume = function () { run(scene, still, shown); };
-    if (!shown.lost) shown.resume();
+  // The module first, then the context: made while the page's thread is free, the module is
+  // ready in a few tens of milliseconds, where a context made first would hold the thread (and
+  // with it the module) for as long as the browser takes to start its graphics.
+  const still = options.has("frame");
+  VelmoraScene().then(function (scene) {
+    if (!makeContext(still)) {
+      showFallback("no-webgl2");
+      return;
+    }
+    // What the page knows of the scene while its context comes and goes.
+    const shown = { lost: false, restore: function () { return true; }, resume: function () {} };
+    keepThroughLoss(shown);
+    run(scene, still, shown);
   }, function () { showFallback("no-module"); });
 })();

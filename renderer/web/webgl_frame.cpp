@@ -119,37 +119,45 @@ void main() {
 }
 )";
 
-GLuint compile(const WebGl2Calls& gl, GLenum kind, const char* source, bool smooth_points,
-               std::string& log) {
+GLuint compile(const WebGl2Calls& gl, GLenum kind, const char* source, bool smooth_points) {
   const GLuint shader = gl.CreateShader(kind);
   const char* parts[] = {"#version 300 es\n", smooth_points ? "#define SMOOTH_POINTS\n" : "",
                          source};
   gl.ShaderSource(shader, 3, parts, nullptr);
   gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[2048] = {};
-    gl.GetShaderInfoLog(shader, sizeof text, nullptr, text);
-    log += text;
-  }
   return shader;
 }
 
-bool build_program(const WebGl2Calls& gl, bool smooth_points, WebGlRenderer::Program& p,
-                   std::string& log) {
-  const GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, smooth_points, log);
-  const GLuint fs = compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, smooth_points, log);
+// A program compiled and linked without asking how that went, so that the browser builds both
+// programs before the first question waits for it.
+struct Build {
+  GLuint shaders[2];
+};
+
+Build start_program(const WebGl2Calls& gl, bool smooth_points, WebGlRenderer::Program& p) {
+  const Build build{{compile(gl, GL_VERTEX_SHADER, kVertexShader, smooth_points),
+                     compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, smooth_points)}};
   p.program = gl.CreateProgram();
-  gl.AttachShader(p.program, vs);
-  gl.AttachShader(p.program, fs);
+  for (GLuint shader : build.shaders) gl.AttachShader(p.program, shader);
   gl.LinkProgram(p.program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
+  return build;
+}
+
+bool finish_program(const WebGl2Calls& gl, const Build& build, WebGlRenderer::Program& p,
+                    std::string& log) {
   GLint linked = 0;
   gl.GetProgramiv(p.program, GL_LINK_STATUS, &linked);
+  char text[2048] = {};
+  for (GLuint shader : build.shaders) {
+    GLint compiled = 0;
+    if (!linked) gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!linked && !compiled) {
+      gl.GetShaderInfoLog(shader, sizeof text, nullptr, text);
+      log += text;
+    }
+    gl.DeleteShader(shader);
+  }
   if (!linked) {
-    char text[2048] = {};
     gl.GetProgramInfoLog(p.program, sizeof text, nullptr, text);
     log += text;
     return false;
@@ -460,9 +468,13 @@ bool webgl_renderer_init(WebGlRenderer& r, const WebGl2Calls& calls, std::string
   r = WebGlRenderer{};
   r.gl = calls;
   log.clear();
-  if (!build_program(r.gl, false, r.programs[WebGlRenderer::kSurfaces], log) ||
-      !build_program(r.gl, true, r.programs[WebGlRenderer::kSmoothPoints], log))
-    return false;
+  Build builds[WebGlRenderer::kPrograms];
+  for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
+    builds[i] = start_program(r.gl, i == WebGlRenderer::kSmoothPoints, r.programs[i]);
+  bool built = true;
+  for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
+    built = finish_program(r.gl, builds[i], r.programs[i], log) && built;
+  if (!built) return false;
   r.gl.DepthFunc(GL_LESS);
   return true;
 }
