@@ -55,25 +55,25 @@
     return notice;
   }
 
-  // `scene.restore()` makes the drawing again on the context given back; false when it cannot,
+  // `shown.restore()` makes the drawing again on the context given back; false when it cannot,
   // and the page then shows its still in the scene's place.
-  function keepThroughLoss(scene) {
+  function keepThroughLoss(shown) {
     const notice = lossNotice();
     canvas.addEventListener("webglcontextlost", function (event) {
       event.preventDefault();
       notice.hidden = false;
       root.dataset.scene = "lost";
-      scene.lost = true;
+      shown.lost = true;
     });
     canvas.addEventListener("webglcontextrestored", function () {
-      scene.lost = false;
+      shown.lost = false;
       notice.hidden = true;
-      if (!scene.restore()) {
+      if (!shown.restore()) {
         showFallback("context-lost");
         return;
       }
       root.dataset.scene = "running";
-      scene.resume();
+      shown.resume();
     });
   }
 
