@@ -50,7 +50,7 @@ emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sou
   -o "$objects/velmora_scene.js" \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sFILESYSTEM=0 \
   -sMODULARIZE=1 -sEXPORT_NAME=VelmoraScene \
-  -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock
+  -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock,_velmora_restore
 
 /usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
   --url "$url" "${zip[@]}"

@@ -15,7 +15,8 @@
 // device pixel ratio.
 // The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
 // Without WebGL2, or once the scene is gone for good, showNoScene puts the element
-// #velmora-fallback (still picture and words) in its place.
+// #velmora-fallback (still picture and words) in its place. A lost context is waited for, with a
+// notice (.scene-lost) over the canvas, its clock held meanwhile, and drawn on again.
 "use strict";
 
 (function () {
@@ -42,12 +43,59 @@
     root.dataset.sceneReason = reason;
   }
 
-  function hasWebGL2() {
+  // The scene's context, made on the canvas itself with the attributes the module's start asks
+  // for (which is then handed this one): the test for WebGL2 without a second context.
+  function makeContext(still) {
     try {
-      return !!document.createElement("canvas").getContext("webgl2");
+      return canvas.getContext("webgl2", {
+        alpha: false, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: true, preserveDrawingBuffer: still,
+      });
     } catch (e) {
-      return false;
+      return null;
     }
+  }
+
+  // While the context is lost the page says so over the canvas, which the browser then shows as
+  // broken; the loss's default is prevented, so that the browser gives the context back.
+  function lossNotice() {
+    const notice = document.createElement("div");
+    notice.className = "scene-lost";
+    notice.setAttribute("role", "status");
+    notice.hidden = true;
+    const words = {
+      en: "The scene has lost its drawing context. It goes on when the browser gives it back.",
+      ja: "場面の描画コンテキストが失われました。ブラウザーが戻すと続きから動きます。",
+    };
+    Object.keys(words).forEach(function (language) {
+      const line = document.createElement("p");
+      line.lang = language;
+      line.textContent = words[language];
+      notice.appendChild(line);
+    });
+    canvas.insertAdjacentElement("afterend", notice);
+    return notice;
+  }
+
+  // `restore()` makes the drawing again on the context given back; false when it cannot, and the
+  // page then shows its still in the scene's place. `hold(lost)` holds the drawing and the clock.
+  function keepThroughLoss(restore, hold) {
+    const notice = lossNotice();
+    canvas.addEventListener("webglcontextlost", function (event) {
+      event.preventDefault();
+      notice.hidden = false;
+      root.dataset.scene = "lost";
+      hold(true);
+    });
+    canvas.addEventListener("webglcontextrestored", function () {
+      notice.hidden = true;
+      if (!restore()) {
+        showNoScene("context-lost");
+        return;
+      }
+      root.dataset.scene = "running";
+      hold(false);
+    });
   }
 
   // The drawing buffer in device pixels, for a sharp picture on dense screens.
@@ -189,8 +237,8 @@
     slice();
   }
 
-  // What keeps the live scene from drawing: "out-of-view", "page-hidden", "visitor" (paused).
-  // It draws, and its clock runs, only while nothing holds it.
+  // What keeps the live scene from drawing: "out-of-view", "page-hidden", "visitor" (paused),
+  // "context-lost". It draws, and its clock runs, only while nothing holds it.
   function liveMotion(scene, page, step) {
     const holds = new Set();
     let frameAsked = false, ended = false;
@@ -215,7 +263,7 @@
           ask();
         }
       },
-      start: ask,
+      start: loop,  // the first frame at once, the rest at the browser's frames
       stop: function () { ended = true; },
     };
   }
@@ -256,6 +304,9 @@
       showNoScene("no-context");
       return;
     }
+    let motion = null;  // the live scene's, once it runs
+    keepThroughLoss(function () { return scene._velmora_restore(page) === 1; },
+                    function (lost) { if (motion) motion.set("context-lost", lost); });
     let drawn = false;
     followSize(scene, page, function () { return drawn; });
     if (fixed) {
@@ -275,7 +326,7 @@
       benchmark(step, parseFloat(options.get("bench")) || 5);
       return;
     }
-    const motion = liveMotion(scene, page, step);
+    motion = liveMotion(scene, page, step);
     stopDrawing = motion.stop;
     const button = document.querySelector(".scene-motion");
     if (button) {
@@ -335,13 +386,18 @@
 
   if (!canvas) return;
   if (document.body.dataset.fullscreen === "input") fullScreenOnInput();
-  if (!hasWebGL2()) {
-    showNoScene("no-webgl2");
-    return;
-  }
   if (typeof VelmoraScene !== "function") {
     showNoScene("no-module");
     return;
   }
-  VelmoraScene().then(run, function () { showNoScene("no-module"); });
+  // The module first, then the context: made while the page's thread is free, the module is
+  // ready in a few tens of milliseconds, where a context made first would hold the thread (and
+  // with it the module) for as long as the browser takes to start its graphics.
+  VelmoraScene().then(function (scene) {
+    if (!makeContext(options.has("frame"))) {
+      showNoScene("no-webgl2");
+      return;
+    }
+    run(scene);
+  }, function () { showNoScene("no-module"); });
 })();

@@ -58,6 +58,7 @@ WebGl2Calls emscripten_calls() {
   c.Uniform1iv = emscripten_glUniform1iv;
   c.Uniform1f = emscripten_glUniform1f;
   c.Uniform1fv = emscripten_glUniform1fv;
+  c.Uniform2fv = emscripten_glUniform2fv;
   c.Uniform3fv = emscripten_glUniform3fv;
   c.Uniform4fv = emscripten_glUniform4fv;
   c.UniformMatrix3fv = emscripten_glUniformMatrix3fv;
@@ -70,9 +71,7 @@ WebGl2Calls emscripten_calls() {
   c.VertexAttribPointer = emscripten_glVertexAttribPointer;
   c.EnableVertexAttribArray = emscripten_glEnableVertexAttribArray;
   c.DisableVertexAttribArray = emscripten_glDisableVertexAttribArray;
-  c.VertexAttrib3fv = emscripten_glVertexAttrib3fv;
-  c.VertexAttrib4fv = emscripten_glVertexAttrib4fv;
-  c.DrawElements = emscripten_glDrawElements;
+  c.DrawElementsInstanced = emscripten_glDrawElementsInstanced;
   return c;
 }
 
@@ -129,6 +128,18 @@ EMSCRIPTEN_KEEPALIVE void velmora_hold_clock(WebPage* page, int hold) {
     page->start_ms += now - page->held_since_ms;
     page->held_since_ms = -1;
   }
+}
+
+// The context was given back after a loss (the page prevented the loss's default): the drawing
+// is made again on it and the last frame drawn. Returns 0 when that cannot be done.
+EMSCRIPTEN_KEEPALIVE int velmora_restore(WebPage* page) {
+  if (emscripten_webgl_make_context_current(page->context) != EMSCRIPTEN_RESULT_SUCCESS) return 0;
+  std::string log;
+  if (!web_shell_restore(page->shell, emscripten_calls(), log)) {
+    std::fprintf(stderr, "velmora: the scene's shaders do not build again: %s\n", log.c_str());
+    return 0;
+  }
+  return 1;
 }
 
 // One frame at the clock's reading now. Returns 0 once the scene has finished.

@@ -1,5 +1,7 @@
 #include "renderer/web/web_shell.h"
 
+#include <utility>
+
 #include "renderer/web/gl_entry_points.h"
 
 bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
@@ -28,7 +30,16 @@ bool web_shell_frame(WebShell& shell, std::uint32_t clock_ms, bool present) {
   if (!shell.running) return false;
   gl_layer_make_current(&shell.gl);
   shell.running = frame_step(shell.clock, shell.scene, clock_ms, &shell.view, 1);
-  const gl_layer::Frame frame = gl_layer::take_frame(shell.gl);
-  if (shell.running && present) webgl_draw_frame(shell.renderer, shell.gl, frame);
+  gl_layer::Frame frame = gl_layer::take_frame(shell.gl);
+  if (shell.running && present) {
+    webgl_draw_frame(shell.renderer, shell.gl, frame);
+    shell.shown = std::move(frame);
+  }
   return shell.running;
+}
+
+bool web_shell_restore(WebShell& shell, const WebGl2Calls& calls, std::string& log) {
+  if (!webgl_renderer_init(shell.renderer, calls, log)) return false;
+  webgl_draw_frame(shell.renderer, shell.gl, shell.shown);
+  return true;
 }

@@ -18,6 +18,7 @@ struct WebShell {
   FrameClock clock;
   SceneView view;
   bool running = false;
+  gl_layer::Frame shown;  // the last frame drawn, to draw again on a new context
 };
 
 // Sets the scene up for a width x height drawing buffer and prepares the WebGL2 drawing; false,
@@ -36,3 +37,10 @@ bool web_shell_redraw(WebShell& shell);
 // One frame at the clock reading `clock_ms`; drawn only when `present` (the frames before a
 // fixed frame are stepped but not drawn). False once the scene has finished.
 bool web_shell_frame(WebShell& shell, std::uint32_t clock_ms, bool present);
+
+// After the WebGL2 context was lost and given back: everything the drawing kept in GL (programs,
+// the display lists' vertex arrays and buffers) is made again on the context now current, from
+// the layer's own copy of the lists, and the last frame is drawn again. The scene is not set up
+// anew: its state and clock go on as they were. False, with the reason in `log`, when the
+// shaders do not build.
+bool web_shell_restore(WebShell& shell, const WebGl2Calls& calls, std::string& log);

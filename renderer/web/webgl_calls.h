@@ -36,6 +36,7 @@ struct WebGl2Calls {
   void (*Uniform1iv)(GLint, GLsizei, const GLint*);
   void (*Uniform1f)(GLint, GLfloat);
   void (*Uniform1fv)(GLint, GLsizei, const GLfloat*);
+  void (*Uniform2fv)(GLint, GLsizei, const GLfloat*);
   void (*Uniform3fv)(GLint, GLsizei, const GLfloat*);
   void (*Uniform4fv)(GLint, GLsizei, const GLfloat*);
   void (*UniformMatrix3fv)(GLint, GLsizei, GLboolean, const GLfloat*);
@@ -48,7 +49,5 @@ struct WebGl2Calls {
   void (*VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
   void (*EnableVertexAttribArray)(GLuint);
   void (*DisableVertexAttribArray)(GLuint);
-  void (*VertexAttrib3fv)(GLuint, const GLfloat*);
-  void (*VertexAttrib4fv)(GLuint, const GLfloat*);
-  void (*DrawElements)(GLenum, GLsizei, GLenum, const void*);
+  void (*DrawElementsInstanced)(GLenum, GLsizei, GLenum, const void*, GLsizei);
 };

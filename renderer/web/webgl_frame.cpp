@@ -6,24 +6,33 @@
 namespace {
 
 constexpr GLuint kPosition = 0, kColour = 1, kNormal = 2;
-constexpr GLuint kRestartIndex = 0xffffffffu;  // WebGL2 restarts a strip at the largest index
 
 // The lighting uniform, vec4s: six for each light, then the light model and the material.
 constexpr int kPerLight = 6;
 constexpr int kModelAmbient = kPerLight * gl_layer::kLightCount;
 constexpr int kLightingVectors = kModelAmbient + 6;
 
-const char* const kVertexShader = R"(#version 300 es
+// Calls of one list that differ only in where they are placed are drawn as instances of one draw,
+// this many at most (the five spheres of a frame are one draw).
+constexpr int kMostInstances = 8;
+
+// Both programs are built from these sources; the one for smooth points defines SMOOTH_POINTS.
+// Keeping the point's test out of the other lets the rasteriser skip what the depth test hides.
+const char* const kVertexShader = R"(
 precision highp float;
 precision highp int;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec3 a_normal;
-uniform mat4 u_modelview;
+uniform mat4 u_modelview[8];      // one for each instance
+uniform mat3 u_normal_matrix[8];
 uniform mat4 u_projection;
-uniform mat3 u_normal_matrix;
-uniform vec4 u_draw;      // lighting on (1) or off, point size, smooth point radius, smooth points
-uniform vec4 u_viewport;  // x, y, width, height
+uniform vec3 u_draw;      // lighting on (1) or off, point size, smooth point radius
+// The current colour and normal, and whether the list takes them (1) in place of its own (x for
+// the colour, y for the normal).
+uniform vec4 u_colour;
+uniform vec3 u_normal;
+uniform vec2 u_current;
 // Light i at 6i: ambient and enabled (w 1), diffuse, specular, eye-space position, spot direction
 // and exponent, attenuation (constant, linear, quadratic) and the cone's cosine (below -1 for
 // none). Then at 48: light-model ambient; the material's ambient, diffuse, specular, emission;
@@ -31,24 +40,30 @@ uniform vec4 u_viewport;  // x, y, width, height
 // 2 ambient, 3 diffuse, 4 specular, 5 emission).
 uniform vec4 u_lighting[54];
 out vec4 v_colour;
+#ifdef SMOOTH_POINTS
+uniform vec4 u_viewport;       // x, y, width, height
 flat out vec2 v_point_centre;  // in window coordinates
+#endif
 
 void main() {
-  vec4 eye = u_modelview * vec4(a_position, 1.0);
+  vec4 eye = u_modelview[gl_InstanceID] * vec4(a_position, 1.0);
+  vec4 vertex_colour = u_current.x == 1.0 ? u_colour : a_colour;
   gl_Position = u_projection * eye;
   gl_PointSize = u_draw.y;
+#ifdef SMOOTH_POINTS
   v_point_centre = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * u_viewport.zw + u_viewport.xy;
+#endif
   if (u_draw.x == 0.0) {
-    v_colour = a_colour;
+    v_colour = vertex_colour;
     return;
   }
   int tracking = int(u_lighting[53].y);
-  vec4 ambient = (tracking == 1 || tracking == 2) ? a_colour : u_lighting[49];
-  vec4 diffuse = (tracking == 1 || tracking == 3) ? a_colour : u_lighting[50];
-  vec4 specular = tracking == 4 ? a_colour : u_lighting[51];
-  vec4 emission = tracking == 5 ? a_colour : u_lighting[52];
+  vec4 ambient = (tracking == 1 || tracking == 2) ? vertex_colour : u_lighting[49];
+  vec4 diffuse = (tracking == 1 || tracking == 3) ? vertex_colour : u_lighting[50];
+  vec4 specular = tracking == 4 ? vertex_colour : u_lighting[51];
+  vec4 emission = tracking == 5 ? vertex_colour : u_lighting[52];
   float shininess = u_lighting[53].x;
-  vec3 n = u_normal_matrix * a_normal;
+  vec3 n = u_normal_matrix[gl_InstanceID] * (u_current.y == 1.0 ? u_normal : a_normal);
   vec3 c = emission.rgb + ambient.rgb * u_lighting[48].rgb;
   for (int i = 0; i < 8; ++i) {
     int at = 6 * i;
@@ -85,35 +100,72 @@ void main() {
 // A smooth point is drawn as a larger square and keeps only the pixels whose centres lie within
 // its radius of the point's centre, measured in window coordinates rather than through the
 // rasteriser's sprite coordinates, whose precision differs from one rasteriser to another.
-const char* const kFragmentShader = R"(#version 300 es
+const char* const kFragmentShader = R"(
 precision highp float;
 precision highp int;
-uniform vec4 u_draw;
 in vec4 v_colour;
-flat in vec2 v_point_centre;
 out vec4 colour;
+#ifdef SMOOTH_POINTS
+uniform vec3 u_draw;
+flat in vec2 v_point_centre;
+#endif
 
 void main() {
-  if (u_draw.w == 1.0) {
-    vec2 offset = gl_FragCoord.xy - v_point_centre;
-    if (dot(offset, offset) >= u_draw.z * u_draw.z) discard;
-  }
+#ifdef SMOOTH_POINTS
+  vec2 offset = gl_FragCoord.xy - v_point_centre;
+  if (dot(offset, offset) >= u_draw.z * u_draw.z) discard;
+#endif
   colour = v_colour;
 }
 )";
 
-GLuint compile(const WebGl2Calls& gl, GLenum kind, const char* source, std::string& log) {
+GLuint compile(const WebGl2Calls& gl, GLenum kind, const char* source, bool smooth_points) {
   const GLuint shader = gl.CreateShader(kind);
-  gl.ShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {"#version 300 es\n", smooth_points ? "#define SMOOTH_POINTS\n" : "",
+                         source};
+  gl.ShaderSource(shader, 3, parts, nullptr);
   gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[2048] = {};
-    gl.GetShaderInfoLog(shader, sizeof text, nullptr, text);
-    log += text;
-  }
   return shader;
+}
+
+// A program compiled and linked without asking how that went, so that the browser builds both
+// programs before the first question waits for it.
+struct Build {
+  GLuint shaders[2];
+};
+
+Build start_program(const WebGl2Calls& gl, bool smooth_points, WebGlRenderer::Program& p) {
+  const Build build{{compile(gl, GL_VERTEX_SHADER, kVertexShader, smooth_points),
+                     compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, smooth_points)}};
+  p.program = gl.CreateProgram();
+  for (GLuint shader : build.shaders) gl.AttachShader(p.program, shader);
+  gl.LinkProgram(p.program);
+  return build;
+}
+
+bool finish_program(const WebGl2Calls& gl, const Build& build, WebGlRenderer::Program& p,
+                    std::string& log) {
+  GLint linked = 0;
+  gl.GetProgramiv(p.program, GL_LINK_STATUS, &linked);
+  char text[2048] = {};
+  for (GLuint shader : build.shaders) {
+    GLint compiled = 0;
+    if (!linked) gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!linked && !compiled) {
+      gl.GetShaderInfoLog(shader, sizeof text, nullptr, text);
+      log += text;
+    }
+    gl.DeleteShader(shader);
+  }
+  if (!linked) {
+    gl.GetProgramInfoLog(p.program, sizeof text, nullptr, text);
+    log += text;
+    return false;
+  }
+  auto at = [&](const char* name) { return gl.GetUniformLocation(p.program, name); };
+  p.u = {at("u_modelview"), at("u_projection"), at("u_normal_matrix"), at("u_draw"),
+         at("u_viewport"), at("u_lighting"), at("u_colour"), at("u_normal"), at("u_current")};
+  return true;
 }
 
 // How much wider than its size a smooth point is drawn, and which pixels it keeps. Mesa's
@@ -127,7 +179,7 @@ void put(GLfloat* at, const float* values, int n, float fourth) {
   if (n == 3) at[3] = fourth;
 }
 
-void set_lighting(const WebGlRenderer& r, const gl_layer::Lighting& l) {
+void set_lighting(const WebGl2Calls& gl, GLint location, const gl_layer::Lighting& l) {
   GLfloat v[kLightingVectors * 4] = {};
   for (int i = 0; i < gl_layer::kLightCount; ++i) {
     const gl_layer::Light& light = l.lights[i];
@@ -151,44 +203,87 @@ void set_lighting(const WebGlRenderer& r, const gl_layer::Lighting& l) {
   put(model + 16, l.material.emission.data(), 4, 0);
   model[20] = l.material.shininess;
   model[21] = static_cast<GLfloat>(l.tracking());
-  r.gl.Uniform4fv(r.u.lighting, kLightingVectors, v);
+  gl.Uniform4fv(location, kLightingVectors, v);
 }
 
-bool joins_by_restart(GLenum mode) {
-  return mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN || mode == GL_LINE_STRIP ||
-         mode == GL_LINE_LOOP;
+// The kind of independent primitive that a list's primitive is drawn as: strips, fans and loops
+// become triangles and lines, so that a list is one draw per kind with no restart index, which a
+// software rasteriser would take as the end of one draw and the start of another.
+GLenum drawn_as(GLenum mode) {
+  switch (mode) {
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN: return GL_TRIANGLES;
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP: return GL_LINES;
+    default: return mode;
+  }
+}
+
+// The indices of one primitive's vertices (from `first`, `count` of them) as independent ones, in
+// the order OpenGL draws them: a strip's odd triangles with their first two vertices swapped, so
+// that every triangle keeps the strip's winding.
+template <typename Index>
+void add_indices(GLenum mode, int first, int count, std::vector<Index>& out) {
+  auto put = [&](int i) { out.push_back(static_cast<Index>(first + i)); };
+  switch (mode) {
+    case GL_TRIANGLE_STRIP:
+      for (int i = 0; i + 2 < count; ++i) {
+        put(i % 2 ? i + 1 : i), put(i % 2 ? i : i + 1), put(i + 2);
+      }
+      break;
+    case GL_TRIANGLE_FAN:
+      for (int i = 1; i + 1 < count; ++i) put(0), put(i), put(i + 1);
+      break;
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP:
+      for (int i = 0; i + 1 < count; ++i) put(i), put(i + 1);
+      if (mode == GL_LINE_LOOP && count > 2) put(count - 1), put(0);
+      break;
+    default:
+      for (int i = 0; i < count; ++i) put(i);
+  }
 }
 
 // One run of indices per kind of primitive, in the list's order: primitives of a kind that
-// follow one another are drawn by one call, strips parted by the restart index.
+// follow one another are drawn by one call.
+template <typename Index>
 std::vector<WebGlRenderer::Batch> batches_of(const gl_layer::DisplayList& list,
-                                             std::vector<GLuint>& indices) {
+                                             std::vector<Index>& indices) {
   std::vector<WebGlRenderer::Batch> batches;
   for (const gl_layer::Primitive& p : list.primitives) {
     if (p.count == 0) continue;
-    if (batches.empty() || batches.back().mode != p.mode) {
-      batches.push_back({p.mode, 0, indices.size()});
-    } else if (joins_by_restart(p.mode)) {
-      indices.push_back(kRestartIndex);
-    }
-    for (int i = 0; i < p.count; ++i) indices.push_back(static_cast<GLuint>(p.first + i));
-    batches.back().count = static_cast<GLsizei>(indices.size() - batches.back().first);
+    const GLenum mode = drawn_as(p.mode);
+    if (batches.empty() || batches.back().mode != mode)
+      batches.push_back({mode, 0, indices.size() * sizeof(Index)});
+    add_indices(p.mode, p.first, p.count, indices);
+    batches.back().count =
+        static_cast<GLsizei>(indices.size() - batches.back().offset / sizeof(Index));
   }
   return batches;
 }
 
+template <typename Index>
+void upload_indices(const WebGl2Calls& gl, const gl_layer::DisplayList& list,
+                    WebGlRenderer::Mesh& mesh) {
+  std::vector<Index> indices;
+  mesh.batches = batches_of(list, indices);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(Index)),
+                indices.data(), GL_STATIC_DRAW);
+}
+
+// A list's colours or normals as an array; a list without them takes the current one as a
+// uniform, so that no draw has to set an attribute's current value (which costs the browser an
+// upload of its own).
 void attribute(const WebGl2Calls& gl, GLuint index, GLint size, bool present, std::size_t at) {
-  if (!present) {
-    gl.DisableVertexAttribArray(index);  // the current value, set for each draw, stands in
-    return;
-  }
+  if (!present) return;
   gl.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE,
                          static_cast<GLsizei>(sizeof(gl_layer::Vertex)),
                          reinterpret_cast<const void*>(at));
   gl.EnableVertexAttribArray(index);
 }
 
-// The list's vertex array, uploaded when the list is first drawn (or compiled anew).
+// The list's vertex array, uploaded when the list is first drawn (or compiled anew), with 16-bit
+// indices where its vertices allow.
 const WebGlRenderer::Mesh& mesh_of(WebGlRenderer& r, const gl_layer::State& state,
                                    unsigned int name) {
   const WebGl2Calls& gl = r.gl;
@@ -201,16 +296,15 @@ const WebGlRenderer::Mesh& mesh_of(WebGlRenderer& r, const gl_layer::State& stat
     gl.GenBuffers(1, &mesh.vertices);
     gl.GenBuffers(1, &mesh.indices);
   }
-  std::vector<GLuint> indices;
-  mesh.batches = batches_of(list, indices);
   gl.BindVertexArray(mesh.vertex_array);
   gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
   gl.BufferData(GL_ARRAY_BUFFER,
                 static_cast<GLsizeiptr>(list.vertices.size() * sizeof(gl_layer::Vertex)),
                 list.vertices.data(), GL_STATIC_DRAW);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
-                indices.data(), GL_STATIC_DRAW);
+  mesh.index_type = list.vertices.size() <= 0x10000 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  if (mesh.index_type == GL_UNSIGNED_SHORT) upload_indices<GLushort>(gl, list, mesh);
+  else upload_indices<GLuint>(gl, list, mesh);
   attribute(gl, kPosition, 3, true, offsetof(gl_layer::Vertex, position));
   attribute(gl, kColour, 4, list.has_colours, offsetof(gl_layer::Vertex, colour));
   attribute(gl, kNormal, 3, list.has_normals, offsetof(gl_layer::Vertex, normal));
@@ -218,17 +312,39 @@ const WebGlRenderer::Mesh& mesh_of(WebGlRenderer& r, const gl_layer::State& stat
   return mesh;
 }
 
-// What the frame has set so far, so that each call is made only when its value changes.
+// What the frame has set so far, so that each call is made only when its value changes; the
+// uniforms apart for each program.
 struct Bound {
   int viewport[4] = {-1, -1, -1, -1};
   int scissor_test = -1, depth_test = -1, blend = -1;
   unsigned int blend_source = 0, blend_destination = 0;
-  int lighting_index = -1;
   GLuint vertex_array = 0;
-  gl_layer::Mat4 projection{};
-  bool projection_set = false;
-  float draw[4] = {-1, -1, -1, -1};
+  int program = -1;
+  struct Uniforms {
+    int viewport[4] = {-1, -1, -1, -1};
+    int lighting_index = -1;
+    gl_layer::Mat4 projection{};
+    bool projection_set = false;
+    float draw[3] = {-1, -1, -1};
+    float colour[4] = {-1, -1, -1, -1};
+    float normal[3] = {0, 0, 0};
+    float current[2] = {-1, -1};
+    std::size_t placed = 0;  // the draw whose model-view matrices are set, 1 for the first
+  } uniforms[WebGlRenderer::kPrograms];
+  std::size_t draws = 0;
 };
+
+template <typename T, std::size_t N>
+bool differs(const T (&bound)[N], const T* value) {
+  return !std::equal(bound, bound + N, value);
+}
+
+template <typename T, std::size_t N>
+bool update(T (&bound)[N], const T* value) {
+  if (!differs(bound, value)) return false;
+  std::copy(value, value + N, bound);
+  return true;
+}
 
 void set_flag(const WebGl2Calls& gl, GLenum capability, bool on, int& bound) {
   if (bound == (on ? 1 : 0)) return;
@@ -239,30 +355,91 @@ void set_flag(const WebGl2Calls& gl, GLenum capability, bool on, int& bound) {
 
 void frame_state(const WebGlRenderer& r, const gl_layer::Command& command, Bound& b) {
   const WebGl2Calls& gl = r.gl;
-  if (!std::equal(b.viewport, b.viewport + 4, command.viewport)) {
-    std::copy(command.viewport, command.viewport + 4, b.viewport);
+  if (update(b.viewport, command.viewport))
     gl.Viewport(b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3]);
-    GLfloat box[4];
-    std::copy(b.viewport, b.viewport + 4, box);
-    gl.Uniform4fv(r.u.viewport, 1, box);
-  }
   set_flag(gl, GL_SCISSOR_TEST, command.scissor_test, b.scissor_test);
   if (command.scissor_test)
     gl.Scissor(command.scissor[0], command.scissor[1], command.scissor[2], command.scissor[3]);
 }
 
-void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Frame& frame,
-          const gl_layer::Draw& d, Bound& b) {
+// Whether `next` draws the list of `first` with all the same but its model-view matrix, so that
+// both are instances of one draw. The current colour and normal count only for a list that takes
+// them.
+bool same_but_placed(const gl_layer::State& state, const gl_layer::Command& first,
+                     const gl_layer::Command& next) {
+  if (first.kind != gl_layer::Command::draw_list || next.kind != first.kind) return false;
+  const gl_layer::Draw& a = first.draw;
+  const gl_layer::Draw& b = next.draw;
+  if (a.list != b.list || !std::equal(first.viewport, first.viewport + 4, next.viewport) ||
+      first.scissor_test != next.scissor_test ||
+      (first.scissor_test && !std::equal(first.scissor, first.scissor + 4, next.scissor)))
+    return false;
+  const gl_layer::DisplayList& list = state.lists[a.list - 1];
+  return a.projection == b.projection && (list.has_colours || a.colour == b.colour) &&
+         (list.has_normals || a.normal == b.normal) && a.point_size == b.point_size &&
+         a.lighting == b.lighting && a.blend == b.blend && a.depth_test == b.depth_test &&
+         a.point_smooth == b.point_smooth && a.blend_source == b.blend_source &&
+         a.blend_destination == b.blend_destination && a.lighting_index == b.lighting_index;
+}
+
+// The program a batch is drawn with, made current, and the draw's uniforms in it.
+void use_program(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Frame& frame,
+                 const gl_layer::Command* calls, int count, int which, Bound& b) {
   const WebGl2Calls& gl = r.gl;
+  const WebGlRenderer::Program& p = r.programs[which];
+  Bound::Uniforms& u = b.uniforms[which];
+  const gl_layer::Draw& d = calls[0].draw;
   const gl_layer::DisplayList& list = state.lists[d.list - 1];
+  if (b.program != which) {
+    gl.UseProgram(p.program);
+    b.program = which;
+  }
+  if (p.u.viewport >= 0 && update(u.viewport, b.viewport)) {
+    const GLfloat box[4] = {static_cast<GLfloat>(b.viewport[0]),
+                            static_cast<GLfloat>(b.viewport[1]),
+                            static_cast<GLfloat>(b.viewport[2]),
+                            static_cast<GLfloat>(b.viewport[3])};
+    gl.Uniform4fv(p.u.viewport, 1, box);
+  }
+  const float current[2] = {list.has_colours ? 0.0f : 1.0f, list.has_normals ? 0.0f : 1.0f};
+  if (update(u.current, current)) gl.Uniform2fv(p.u.current, 1, current);
+  if (!list.has_colours && update(u.colour, d.colour.data()))
+    gl.Uniform4fv(p.u.colour, 1, d.colour.data());
+  if (!list.has_normals && update(u.normal, d.normal.data()))
+    gl.Uniform3fv(p.u.normal, 1, d.normal.data());
+  if (d.lighting_index != u.lighting_index) {
+    u.lighting_index = d.lighting_index;
+    set_lighting(gl, p.u.lighting, frame.lighting[static_cast<std::size_t>(d.lighting_index)]);
+  }
+  if (!u.projection_set || u.projection != d.projection) {
+    gl.UniformMatrix4fv(p.u.projection, 1, GL_FALSE, d.projection.data());
+    u.projection = d.projection;
+    u.projection_set = true;
+  }
+  if (u.placed != b.draws) {
+    GLfloat modelviews[kMostInstances * 16], normal_matrices[kMostInstances * 9];
+    for (int i = 0; i < count; ++i) {
+      std::copy(calls[i].draw.modelview.begin(), calls[i].draw.modelview.end(),
+                modelviews + 16 * i);
+      std::copy(calls[i].draw.normal_matrix, calls[i].draw.normal_matrix + 9,
+                normal_matrices + 9 * i);
+    }
+    gl.UniformMatrix4fv(p.u.modelview, count, GL_FALSE, modelviews);
+    gl.UniformMatrix3fv(p.u.normal_matrix, count, GL_FALSE, normal_matrices);
+    u.placed = b.draws;
+  }
+}
+
+// Draws `count` calls of one list, from `calls` on, as instances of one draw.
+void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Frame& frame,
+          const gl_layer::Command* calls, int count, Bound& b) {
+  const WebGl2Calls& gl = r.gl;
+  const gl_layer::Draw& d = calls[0].draw;
   const WebGlRenderer::Mesh& mesh = mesh_of(r, state, d.list);
   if (b.vertex_array != mesh.vertex_array) {
     gl.BindVertexArray(mesh.vertex_array);
     b.vertex_array = mesh.vertex_array;
   }
-  if (!list.has_colours) gl.VertexAttrib4fv(kColour, d.colour.data());
-  if (!list.has_normals) gl.VertexAttrib3fv(kNormal, d.normal.data());
-
   set_flag(gl, GL_DEPTH_TEST, d.depth_test, b.depth_test);
   set_flag(gl, GL_BLEND, d.blend, b.blend);
   if (d.blend && (b.blend_source != d.blend_source || b.blend_destination != d.blend_destination)) {
@@ -270,59 +447,35 @@ void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Frame&
     b.blend_source = d.blend_source;
     b.blend_destination = d.blend_destination;
   }
-  if (d.lighting_index != b.lighting_index) {
-    b.lighting_index = d.lighting_index;
-    set_lighting(r, frame.lighting[static_cast<std::size_t>(d.lighting_index)]);
-  }
-  if (!b.projection_set || b.projection != d.projection) {
-    gl.UniformMatrix4fv(r.u.projection, 1, GL_FALSE, d.projection.data());
-    b.projection = d.projection;
-    b.projection_set = true;
-  }
-  gl.UniformMatrix4fv(r.u.modelview, 1, GL_FALSE, d.modelview.data());
-  gl.UniformMatrix3fv(r.u.normal_matrix, 1, GL_FALSE, d.normal_matrix);
-
+  b.draws += 1;
   for (const WebGlRenderer::Batch& batch : mesh.batches) {
     const bool smooth_points = batch.mode == GL_POINTS && d.point_smooth;
-    const float settings[4] = {d.lighting ? 1.0f : 0.0f,
+    const int which = smooth_points ? WebGlRenderer::kSmoothPoints : WebGlRenderer::kSurfaces;
+    use_program(r, state, frame, calls, count, which, b);
+    const float settings[3] = {d.lighting ? 1.0f : 0.0f,
                                smooth_points ? d.point_size + kSmoothPointMargin : d.point_size,
-                               smooth_point_radius(d.point_size), smooth_points ? 1.0f : 0.0f};
-    if (!std::equal(settings, settings + 4, b.draw)) {
-      gl.Uniform4fv(r.u.draw, 1, settings);
-      std::copy(settings, settings + 4, b.draw);
-    }
-    gl.DrawElements(batch.mode, batch.count, GL_UNSIGNED_INT,
-                    reinterpret_cast<const void*>(batch.first * sizeof(GLuint)));
+                               smooth_point_radius(d.point_size)};
+    if (update(b.uniforms[which].draw, settings))
+      gl.Uniform3fv(r.programs[which].u.draw, 1, settings);
+    gl.DrawElementsInstanced(batch.mode, batch.count, mesh.index_type,
+                             reinterpret_cast<const void*>(batch.offset), count);
   }
 }
 
 }  // namespace
 
 bool webgl_renderer_init(WebGlRenderer& r, const WebGl2Calls& calls, std::string& log) {
+  r = WebGlRenderer{};
   r.gl = calls;
-  const WebGl2Calls& gl = r.gl;
   log.clear();
-  const GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, log);
-  const GLuint fs = compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, log);
-  r.program = gl.CreateProgram();
-  gl.AttachShader(r.program, vs);
-  gl.AttachShader(r.program, fs);
-  gl.LinkProgram(r.program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint linked = 0;
-  gl.GetProgramiv(r.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char text[2048] = {};
-    gl.GetProgramInfoLog(r.program, sizeof text, nullptr, text);
-    log += text;
-    return false;
-  }
-  gl.UseProgram(r.program);
-  auto at = [&](const char* name) { return gl.GetUniformLocation(r.program, name); };
-  r.u = {at("u_modelview"), at("u_projection"), at("u_normal_matrix"), at("u_draw"),
-         at("u_viewport"), at("u_lighting")};
-  gl.DepthFunc(GL_LESS);
+  Build builds[WebGlRenderer::kPrograms];
+  for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
+    builds[i] = start_program(r.gl, i == WebGlRenderer::kSmoothPoints, r.programs[i]);
+  bool built = true;
+  for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
+    built = finish_program(r.gl, builds[i], r.programs[i], log) && built;
+  if (!built) return false;
+  r.gl.DepthFunc(GL_LESS);
   return true;
 }
 
@@ -330,14 +483,22 @@ void webgl_draw_frame(WebGlRenderer& r, const gl_layer::State& state,
                       const gl_layer::Frame& frame) {
   const WebGl2Calls& gl = r.gl;
   Bound bound;
-  for (const gl_layer::Command& command : frame.commands) {
+  const std::vector<gl_layer::Command>& commands = frame.commands;
+  for (std::size_t i = 0; i < commands.size();) {
+    const gl_layer::Command& command = commands[i];
     frame_state(r, command, bound);
     if (command.kind == gl_layer::Command::clear_buffers) {
       gl.ClearColor(0, 0, 0, 0);
       gl.ClearDepthf(1);
       gl.Clear(command.clear_mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+      ++i;
       continue;
     }
-    draw(r, state, frame, command.draw, bound);
+    int count = 1;
+    while (count < kMostInstances && i + count < commands.size() &&
+           same_but_placed(state, command, commands[i + count]))
+      ++count;
+    draw(r, state, frame, &commands[i], count, bound);
+    i += static_cast<std::size_t>(count);
   }
 }

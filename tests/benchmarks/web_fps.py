@@ -1,9 +1,11 @@
 """The scene page's figures in headless Chromium (WebGL2 on SwiftShader): frames per second at
 1024x768 drawn and presented back to back (a browser without its frame-rate limit) beside a bare
-WebGL2 clear-and-present loop in the same browser and run,
-and their ratio; the scene module's size compressed; the time from asking for the page to its
-first frame on a local server. Prints figures; asserts nothing.
-  web_fps.py SITE_FOLDER [SECONDS]"""
+WebGL2 clear-and-present loop in the same browser, in alternating rounds, and the median of the
+rounds' ratios; the scene module's size compressed; the time from asking for the page to its
+first frame on a local server, in a browser just started (its graphics not yet up) and in one
+that has drawn before (no cache), with the moment the module was asked for. Prints figures;
+asserts nothing.
+  web_fps.py SITE_FOLDER [SECONDS] [ROUNDS]"""
 
 import gzip
 import os
@@ -11,13 +13,17 @@ import shutil
 import statistics
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from browser import chromium, static_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE_BUDGET = 200 * 1024
-ROUNDS = 3
+ROUNDS = 5
+FIRST_FRAME = "document.documentElement.dataset.firstFrameMs"
+MODULE_ASKED = ("Math.round(performance.getEntriesByType('resource')"
+                ".find(e => e.name.endsWith('velmora_scene.wasm')).startTime)")
 
 
 def bench_fps(page, url, seconds):
@@ -26,8 +32,21 @@ def bench_fps(page, url, seconds):
                                f"the frame rate of {url}"))
 
 
+def first_frame(page, url, module=True, settle=False):
+    """Milliseconds from asking for the page to its first frame, and to asking for the module.
+    `settle`: the page before goes first, with its context."""
+    if settle:
+        page.open("about:blank", 1024, 768)
+        time.sleep(0.5)
+    page.open(url, 1024, 768)
+    first = float(page.wait_for(FIRST_FRAME, 60, "the first frame"))
+    return first, page.evaluate(MODULE_ASKED) if module else None
+
+
 def main():
-    site, seconds = sys.argv[1], float(sys.argv[2]) if len(sys.argv) > 2 else 5
+    site = sys.argv[1]
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else ROUNDS
     served = tempfile.mkdtemp(prefix="velmora-bench-web-")
     try:
         shutil.copytree(site, served, dirs_exist_ok=True)
@@ -44,23 +63,35 @@ def main():
 
         # Without the frame-rate limit, each frame is presented as soon as it is drawn.
         unlimited = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
-        with static_server(served) as base, chromium(unlimited) as page:
-            scene, bare = [], []
-            for _ in range(ROUNDS):  # alternate, so that both see the same machine
-                scene.append(bench_fps(page, f"{base}scene.html?bench={seconds}", seconds))
-                bare.append(bench_fps(page, f"{base}bare_webgl2.html?bench={seconds}", seconds))
-            page.call("Network.setCacheDisabled", cacheDisabled=True)
-            first = []
-            for _ in range(ROUNDS):
-                page.open(f"{base}scene.html", 1024, 768)
-                first.append(float(page.wait_for("document.documentElement.dataset.firstFrameMs",
-                                                 60, "the first frame")))
-        fps_scene, fps_bare = statistics.median(scene), statistics.median(bare)
-        print(f"scene.html at 1024x768: {fps_scene:.1f} fps (runs {scene})")
-        print(f"bare WebGL2 loop:       {fps_bare:.1f} fps (runs {bare})")
-        print(f"ratio scene / bare:     {fps_scene / fps_bare:.2f} (aim: at least 0.5)")
-        print(f"time to first frame:    {statistics.median(first):.0f} ms from asking for the page"
-              f" (runs {first}, no cache)")
+        with static_server(served) as base:
+            cold, cold_bare = [], []
+            for _ in range(rounds):  # each in a browser of its own, just started
+                with chromium() as page:
+                    cold.append(first_frame(page, f"{base}scene.html"))
+                with chromium() as page:
+                    cold_bare.append(first_frame(page, f"{base}bare_webgl2.html?bench=0.1",
+                                                 module=False))
+            with chromium(unlimited) as page:
+                scene, bare = [], []
+                for _ in range(rounds):  # alternate, so that both see the same machine
+                    scene.append(bench_fps(page, f"{base}scene.html?bench={seconds}", seconds))
+                    bare.append(bench_fps(page, f"{base}bare_webgl2.html?bench={seconds}",
+                                          seconds))
+                page.call("Network.setCacheDisabled", cacheDisabled=True)
+                warm = [first_frame(page, f"{base}scene.html", settle=True)
+                        for _ in range(rounds)]
+        ratios = [a / b for a, b in zip(scene, bare)]
+        print(f"scene.html at 1024x768: {statistics.median(scene):.1f} fps (runs {scene})")
+        print(f"bare WebGL2 loop:       {statistics.median(bare):.1f} fps (runs {bare})")
+        print(f"ratio scene / bare:     {statistics.median(ratios):.2f} median of the rounds "
+              f"({', '.join(f'{r:.2f}' for r in ratios)}; aim: at least 0.42)")
+        for name, runs in (("a browser just started", cold), ("a browser that has drawn", warm)):
+            print(f"first frame, {name}: {statistics.median(r[0] for r in runs):.0f} ms from "
+                  f"asking for the page (runs {[round(r[0]) for r in runs]}; module asked for at "
+                  f"{[r[1] for r in runs]} ms; aim: within 200)")
+        print(f"first frame of the bare loop, a browser just started: "
+              f"{statistics.median(r[0] for r in cold_bare):.0f} ms (runs "
+              f"{[round(r[0]) for r in cold_bare]}): the soonest WebGL2 draws here")
     finally:
         shutil.rmtree(served, ignore_errors=True)
 

@@ -1,7 +1,9 @@
 // web_layer_still: frame N of the scene through the browser shell's layer and its WebGL2 shaders,
 // drawn natively on a Mesa off-screen context of the core profile, into a PNG file, so that it can
 // be set beside velmora_still's frame of the fixed-function path.
-//   web_layer_still --frame N --fps F --size WxH --out FILE
+//   web_layer_still --frame N --fps F --size WxH --out FILE [--new-context-after K]
+// --new-context-after K: after frame K the drawing moves to a new context, as after a lost WebGL
+// context, and is made again there (web_shell_restore) before the frames go on.
 //
 // Mesa is opened at run time and its functions are taken by name from it: this program itself
 // defines the OpenGL 1.x entry points the scene calls (the layer's), and they must not meet Mesa's.
@@ -43,30 +45,43 @@ bool load_calls(GetProcAddress get, WebGl2Calls& c) {
   LOAD(CompileShader); LOAD(GetShaderiv); LOAD(GetShaderInfoLog); LOAD(DeleteShader);
   LOAD(CreateProgram); LOAD(AttachShader); LOAD(BindAttribLocation); LOAD(LinkProgram);
   LOAD(GetProgramiv); LOAD(GetProgramInfoLog); LOAD(UseProgram); LOAD(GetUniformLocation);
-  LOAD(Uniform1i); LOAD(Uniform1iv); LOAD(Uniform1f); LOAD(Uniform1fv); LOAD(Uniform3fv);
+  LOAD(Uniform1i); LOAD(Uniform1iv); LOAD(Uniform1f); LOAD(Uniform1fv); LOAD(Uniform2fv); LOAD(Uniform3fv);
   LOAD(Uniform4fv); LOAD(UniformMatrix3fv); LOAD(UniformMatrix4fv); LOAD(GenBuffers);
   LOAD(BindBuffer); LOAD(BufferData); LOAD(GenVertexArrays); LOAD(BindVertexArray);
   LOAD(VertexAttribPointer); LOAD(EnableVertexAttribArray); LOAD(DisableVertexAttribArray);
-  LOAD(VertexAttrib3fv); LOAD(VertexAttrib4fv); LOAD(DrawElements);
+  LOAD(DrawElementsInstanced);
 #undef LOAD
   return ok;
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: web_layer_still --frame N --fps F --size WxH --out FILE\n");
+  std::fprintf(stderr, "usage: web_layer_still --frame N --fps F --size WxH --out FILE"
+                       " [--new-context-after K]\n");
   return 2;
+}
+
+// Mesa's off-screen context of the core profile, drawing into `pixels`; nullptr when there is none.
+void* core_context(CreateContext create, MakeCurrent make_current, unsigned char* pixels,
+                   int width, int height) {
+  const int attributes[] = {kOsmesaFormat, kOsmesaRgba, kOsmesaDepthBits, 24,
+                            kOsmesaProfile, kOsmesaCoreProfile, kOsmesaMajor, 3,
+                            kOsmesaMinor, 3, 0};
+  void* context = create(attributes, nullptr);
+  if (!context || !make_current(context, pixels, GL_UNSIGNED_BYTE, width, height)) return nullptr;
+  return context;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frame = 0, width = 0, height = 0;
+  int frame = 0, width = 0, height = 0, new_context_after = 0;
   double fps = 60;
   std::string out;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--frame")) frame = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--fps")) fps = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--new-context-after")) new_context_after = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
     else return usage();
   }
@@ -81,12 +96,11 @@ int main(int argc, char** argv) {
   auto create = reinterpret_cast<CreateContext>(dlsym(mesa, "OSMesaCreateContextAttribs"));
   auto make_current = reinterpret_cast<MakeCurrent>(dlsym(mesa, "OSMesaMakeCurrent"));
   auto get = reinterpret_cast<GetProcAddress>(dlsym(mesa, "OSMesaGetProcAddress"));
-  const int attributes[] = {kOsmesaFormat, kOsmesaRgba, kOsmesaDepthBits, 24,
-                            kOsmesaProfile, kOsmesaCoreProfile, kOsmesaMajor, 3,
-                            kOsmesaMinor, 3, 0};
-  void* context = create && make_current && get ? create(attributes, nullptr) : nullptr;
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
-  if (!context || !make_current(context, pixels.data(), GL_UNSIGNED_BYTE, width, height)) {
+  void* context = create && make_current && get
+                      ? core_context(create, make_current, pixels.data(), width, height)
+                      : nullptr;
+  if (!context) {
     std::fprintf(stderr, "web_layer_still: no core-profile off-screen context\n");
     return 1;
   }
@@ -104,7 +118,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "web_layer_still: %s\n", log.c_str());
     return 1;
   }
-  for (int n = 1; n <= frame; ++n) web_shell_frame(shell, fixed_rate_ms(n, fps), n == frame);
+  for (int n = 1; n <= frame; ++n) {
+    web_shell_frame(shell, fixed_rate_ms(n, fps), n == frame);
+    if (n != new_context_after) continue;
+    // A context of its own, sharing nothing with the first: the names the drawing kept mean
+    // nothing on it.
+    if (!core_context(create, make_current, pixels.data(), width, height)) {
+      std::fprintf(stderr, "web_layer_still: no second off-screen context\n");
+      return 1;
+    }
+    enable(GL_PROGRAM_POINT_SIZE);
+    enable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    if (!web_shell_restore(shell, calls, log)) {
+      std::fprintf(stderr, "web_layer_still: %s\n", log.c_str());
+      return 1;
+    }
+  }
   finish();
 
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);

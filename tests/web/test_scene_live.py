@@ -1,8 +1,9 @@
 """scene.html live in headless Chromium: it draws in device pixels and moves, follows a resize,
 goes full screen on a key with the cursor hidden and leaves on Escape, shows a frame-rate readout
-when asked, with no console errors; in a browser without WebGL2 both pages show the still picture
-in the scene's place and say why; a frame link past its bound is refused with a message, and a long
-one is stepped while the page keeps answering."""
+when asked, with no console errors; it lives through a lost WebGL context, on both pages; in a
+browser without WebGL2 both pages show the still picture in the scene's place and say why; a frame
+link past its bound is refused with a message, and a long one is stepped while the page keeps
+answering."""
 
 import base64
 import io
@@ -65,6 +66,83 @@ def test_moves_follows_the_window_and_goes_full_screen():
                                 10, "a frame-rate readout")
         check(float(readout.split()[0]) > 0, f"the readout says {readout!r}")
         check(not page.errors, f"console errors: {page.errors}")
+
+
+LOSE = ("document.getElementById('velmora-scene').getContext('webgl2')"
+        ".getExtension('WEBGL_lose_context')")
+
+
+def notice_figures(page, picture):
+    """The lines of the lost-context notice that are shown, the light pixels inside them, and the
+    light pixels of the canvas's place outside them and outside the page's other things there (the
+    broken canvas, or a stopped picture, left on the screen)."""
+    shown = page.evaluate("""(() => {
+      const canvas = document.getElementById('velmora-scene');
+      const box = r => [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right),
+                        Math.ceil(r.bottom)];
+      const shown = e => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
+      const lines = [...document.querySelectorAll('.scene-lost p')].filter(shown)
+        .map(p => [p.innerText, box(p.getBoundingClientRect())]);
+      const others = [...canvas.parentElement.children]
+        .filter(e => e !== canvas && !e.classList.contains('scene-lost') && shown(e))
+        .map(e => box(e.getBoundingClientRect()));
+      return [lines, others, box(canvas.getBoundingClientRect())];
+    })()""")
+    lines, others, canvas = shown
+    texts = [box for _, box in lines]
+    grey = picture.convert("L")
+    inside = outside = 0
+    within = lambda boxes, x, y: any(l <= x < r and t <= y < b for l, t, r, b in boxes)
+    for y in range(max(0, canvas[1]), min(picture.height, canvas[3])):
+        for x in range(max(0, canvas[0]), min(picture.width, canvas[2])):
+            if grey.getpixel((x, y)) > 100:
+                if within(texts, x, y):
+                    inside += 1
+                elif not within(others, x, y):
+                    outside += 1
+    return [text for text, _ in lines], inside, outside
+
+
+# (page, what is compared after the context is back): the live page must move again; a fixed
+# frame must come back exactly as it was, drawn with the programs and buffers made again.
+LOSS_CASES = [("scene.html", "moving"), ("scene.html?frame=600&fps=60", "same picture"),
+              ("index.html", "moving")]
+
+
+def test_lives_through_a_lost_context():
+    with static_server(SITE) as base, chromium() as page:
+        for address, after in LOSS_CASES:
+            page.open(f"{base}{address}", 640, 480)
+            page.wait_for(f"{SCENE} === 'running'", 60, f"{address}: the scene running")
+            before = page.canvas_picture() if after == "same picture" else None
+            page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
+            page.wait_for(f"{SCENE} === 'lost'", 10, f"{address}: the page saying it is lost")
+            time.sleep(0.5)  # no frame is drawn meanwhile, and the notice stays
+            lines, inside, outside = notice_figures(page, screenshot(page))
+            check(any("lost its drawing context" in line for line in lines),
+                  f"{address}: the notice shown while lost: {lines!r}")
+            check(inside > 100, f"{address}: only {inside} light pixels in the notice's lines")
+            check(outside < 20, f"{address}: {outside} light pixels of a picture while lost")
+
+            page.evaluate("loseContext.restoreContext(); true")
+            page.wait_for(f"{SCENE} === 'running'", 30, f"{address}: the scene running again")
+            page.wait_for("document.querySelector('.scene-lost').hidden", 5,
+                          f"{address}: the notice gone")
+            if after == "same picture":
+                again = page.canvas_picture()
+                differing = changed_pixels(before, again)
+                check(differing == 0 and again.getbbox() is not None,
+                      f"{address}: {differing} pixels differ from the frame before the loss")
+            else:
+                time.sleep(0.3)
+                first = screenshot(page)
+                time.sleep(1.0)
+                moved = changed_pixels(first, screenshot(page))
+                check(first.getbbox() is not None, f"{address}: black after the restore")
+                check(moved > 200, f"{address}: only {moved} pixels changed in a second")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
 
 
 def still_shown_at(page, base, left, top):
