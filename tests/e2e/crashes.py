@@ -36,15 +36,31 @@ def died_by_core_signal(exit_code):
     return exit_code is not None and exit_code < 0 and -exit_code in CORE_SIGNALS
 
 
+def cores_land_in_the_current_folder():
+    """Whether the system writes a process's core into its current folder as `core` (or
+    `core.<pid>`) and lets this process's children write one at all; None when it does, else why
+    not (a core handler program, a size limit the process cannot lift)."""
+    try:
+        with open("/proc/sys/kernel/core_pattern") as f:
+            pattern = f.read().strip()
+    except OSError:
+        pattern = "core"
+    if pattern != "core":
+        return f"the system's core pattern is {pattern!r}, not 'core'"
+    if resource.getrlimit(resource.RLIMIT_CORE)[1] == 0:
+        return "the hard limit of the core size is 0"
+    return None
+
+
 def find_cores(folders, skip=()):
-    """Every file named `core` in the folders and below (not below the `skip` folders)."""
+    """Every file named `core` or `core.<pid>` in the folders and below (not below the `skip`
+    folders)."""
     found = []
     skip = {os.path.abspath(s) for s in skip}
     for top in folders:
         for root, dirs, files in os.walk(top):
             dirs[:] = [d for d in dirs if os.path.join(root, d) not in skip]
-            if "core" in files:
-                found.append(os.path.join(root, "core"))
+            found += [os.path.join(root, n) for n in files if re.fullmatch(r"core(\.\d+)?", n)]
     return sorted(set(found))
 
 
@@ -111,11 +127,10 @@ def keep(core, crash_dir, logs=()):
     text = backtrace(core)
     program = _program(text)
     name = os.path.basename(program) if program else "unknown"
-    folder = os.path.join(crash_dir, f"{time.strftime('%Y%m%d-%H%M%S')}-{name}")
-    n = 1
-    while os.path.exists(folder + (f"-{n}" if n > 1 else "")):
-        n += 1
-    folder += f"-{n}" if n > 1 else ""
+    base = os.path.join(crash_dir, f"{time.strftime('%Y%m%d-%H%M%S')}-{name}")
+    folder, n = base, 2
+    while os.path.exists(folder):
+        folder, n = f"{base}-{n}", n + 1
     os.makedirs(folder)
     kept = os.path.join(folder, "core")
     shutil.move(core, kept)

@@ -453,8 +453,10 @@ def _report_failure():
     for prog in _started:
         code = prog.poll()
         if code is not None and code < 0:
+            why_not = crashes.died_by_core_signal(code) and crashes.cores_land_in_the_current_folder()
             print(f"--- {prog.name} (pid {prog.pid}) died by signal {-code} "
-                  f"({signal.Signals(-code).name})", flush=True)
+                  f"({signal.Signals(-code).name})" + (f"; no core: {why_not}" if why_not else ""),
+                  flush=True)
         tail = prog.stderr_without_noise()[-1500:]
         if tail.strip():
             print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
