@@ -74,6 +74,8 @@ packages=(
   libosmesa6-dev libglu1-mesa-dev libstb-dev clang libclang-rt-14-dev
   # run and test under Wine on a virtual display
   wine wine64 xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
+  # the backtrace of a test's program that died by a signal, read from its core
+  gdb
   libx11-dev libxfixes-dev
   # the native X11 program (GLX, Xinerama and RandR heads) and its tests under the real
   # screensaver framework

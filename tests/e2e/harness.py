@@ -10,12 +10,14 @@ import atexit
 import contextlib
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
 
 # The shared part of the harnesses, beside this folder (also on PYTHONPATH when CTest runs a test).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import crashes  # noqa: E402
 import testkit  # noqa: E402
 from testkit import (TestFailure, check, check_equal, pid_alive, stop_pid,  # noqa: E402,F401
                      wait_until)
@@ -35,6 +37,12 @@ SETTINGS_DIR = os.path.join(DRIVE_C, "vorel_temp")
 SETTINGS_FILE = os.path.join(SETTINGS_DIR, "Velmora.ini")
 
 SCREEN_SIZE = (1280, 1024)
+
+# Cores and backtraces of programs that died by a signal; no run cleans this folder.
+CRASH_DIR = os.path.join(STATE_DIR, "crashes")
+
+# Every process a test starts may leave a core (written in its current folder; see crashes.py).
+crashes.allow_cores()
 
 
 # ---- state of the run ----
@@ -255,8 +263,9 @@ def driver(*args, timeout=15, check_exit=True):
         return code, items
     if code != 0:
         # No word of the driver's own: Wine's last lines say why the process failed.
-        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}",
-                          code, own)
+        crashed = "".join(f"\n{note}" for note in keep_crashes()) if code < 0 else ""
+        raise DriverError(f"driver {' '.join(words)}: exit {code} {' '.join(own or lines[-5:])}"
+                          f"{crashed}", code, own)
     return items
 
 
@@ -425,16 +434,43 @@ def screen_dpi(dpi):
 
 # ---- running a test script ----
 
-def _print_programs_stderr():
+def keep_crashes():
+    """Moves every core that programs of this run left in the folders they run in (the bin folder,
+    the prefix's drive C, the state and the test's folders) to CRASH_DIR with a backtrace and the
+    test's program logs; returns a note for each, saying where they are."""
+    cores = crashes.find_cores([BIN, STATE_DIR, os.getcwd()],
+                               skip=[os.path.join(DRIVE_C, "windows"), CRASH_DIR])
+    logs = [p.stderr_path for p in _started]
+    return [crashes.keep(core, CRASH_DIR, logs) for core in cores]
+
+
+def _print_crashes():
+    for note in keep_crashes():
+        print(f"--- {note}", flush=True)
+
+
+def _report_failure():
     for prog in _started:
+        code = prog.poll()
+        if code is not None and code < 0:
+            why_not = crashes.died_by_core_signal(code) and crashes.cores_land_in_the_current_folder()
+            print(f"--- {prog.name} (pid {prog.pid}) died by signal {-code} "
+                  f"({signal.Signals(-code).name})" + (f"; no core: {why_not}" if why_not else ""),
+                  flush=True)
         tail = prog.stderr_without_noise()[-1500:]
         if tail.strip():
             print(f"--- stderr of {prog.name} (pid {prog.pid}), last part:\n{tail}", flush=True)
+    _print_crashes()
+
+
+def _after_each():
+    _print_crashes()  # also after a test that passed: a crash beside it is kept and named
+    stop_all()
 
 
 def run_tests(namespace, setup=None):
     """Runs every function named test_* of the namespace (a module's globals()) in file order,
     each followed by stop_all(); `setup` runs before each. Prints one line per test (and what the
-    programs a failed test started wrote to stderr) and exits with 1 when any failed."""
-    testkit.run_tests(namespace, setup=setup, after_each=stop_all,
-                      on_failure=_print_programs_stderr)
+    programs a failed test started wrote to stderr, and where the core and backtrace of any that
+    died by a signal are kept) and exits with 1 when any failed."""
+    testkit.run_tests(namespace, setup=setup, after_each=_after_each, on_failure=_report_failure)

@@ -15,8 +15,12 @@ static_assert(kSndSync == SND_SYNC && kSndAsync == SND_ASYNC && kSndLoop == SND_
 
 namespace {
 
-// How long a stop waits, at most, for the sound player's thread to be gone once the sound is off.
-constexpr DWORD kPlayerThreadEndWait = 50;
+// How long a stop waits, at most, for the first of the sound's threads to end.
+constexpr DWORD kFirstThreadEndWait = 500;
+// After that, how long it waits for another of them to end before it counts them as settled.
+constexpr DWORD kThreadsQuietWait = 30;
+// The longest a stop waits in all.
+constexpr ULONGLONG kThreadsEndLimit = 700;
 
 // The ids of this process's threads.
 std::vector<DWORD> OwnThreadIds() {
@@ -32,6 +36,33 @@ std::vector<DWORD> OwnThreadIds() {
   return ids;
 }
 
+// Handles (to wait on) of this process's threads that are not among `known`.
+std::vector<HANDLE> OpenThreadsOtherThan(const std::vector<DWORD>& known) {
+  std::vector<HANDLE> threads;
+  for (DWORD id : OwnThreadIds()) {
+    if (std::find(known.begin(), known.end(), id) != known.end()) continue;
+    if (HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id)) threads.push_back(thread);
+    if (threads.size() == MAXIMUM_WAIT_OBJECTS) break;
+  }
+  return threads;
+}
+
+void CloseAll(std::vector<HANDLE>& threads) {
+  for (HANDLE thread : threads) CloseHandle(thread);
+  threads.clear();
+}
+
+// Waits until one of the threads ends, at most `wait` ms; drops it. False when none did.
+bool OneEnds(std::vector<HANDLE>& threads, DWORD wait) {
+  if (threads.empty()) return false;
+  const DWORD result =
+      WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), FALSE, wait);
+  if (result >= WAIT_OBJECT_0 + threads.size()) return false;
+  CloseHandle(threads[result - WAIT_OBJECT_0]);
+  threads.erase(threads.begin() + (result - WAIT_OBJECT_0));
+  return true;
+}
+
 class WinmmPlatform : public MusicPlatform {
  public:
   std::int32_t mciSendStringA(const char* command, char* reply, std::uint32_t reply_size) override {
@@ -42,47 +73,50 @@ class WinmmPlatform : public MusicPlatform {
   }
   std::uint32_t waveOutGetNumDevs() override { return ::waveOutGetNumDevs(); }
 
-  // PlaySoundA hands an asynchronous sound to a thread of its own, and a stop returns as soon as
-  // that thread has closed the device, while the thread itself is still ending. The host ends its
-  // process right after the stop, and under Wine that end now and then died of a signal; ending
-  // the process while the player's thread is on its way out is a race best not run. So the
-  // threads a start brings are kept, and the next call waits (bounded) until one has gone.
+  // PlaySoundA hands an asynchronous sound to a thread of its own, which starts more threads of
+  // the sound system as it opens the device. A stop returns as soon as the player's thread has
+  // closed the device, while that thread and others of the sound are still ending (under Wine on
+  // two busy cores: the player and one more thread gone 1 to 10 ms after the stop returned). The
+  // host ends its process right after the stop, and under Wine a process terminated while one of
+  // its threads is ending on its own now and then died of SIGSEGV: the ending thread took a fault
+  // and Wine, handling it, returned to that thread's cleared system-call frame. So the next call
+  // after a start waits, bounded, until those threads have ended: first for one of the threads
+  // the start itself brought (the player), then until no other thread that appeared since the
+  // start has ended for a short quiet while.
   std::int32_t PlaySoundA(const char* sound, std::uint32_t flags) override {
     const bool starts_player = sound != nullptr && (flags & SND_ASYNC) != 0;
     std::vector<DWORD> before;
     if (starts_player) before = OwnThreadIds();
     const std::int32_t result = ::PlaySoundA(sound, nullptr, flags);
-    AwaitPlayerThreadEnd();
-    if (starts_player && result != 0) KeepNewThreads(before);
+    AwaitSoundThreadsEnd();
+    if (starts_player && result != 0) {
+      threads_before_sound_ = before;
+      player_threads_ = OpenThreadsOtherThan(before);
+      sound_started_ = true;
+    }
     return result;
   }
 
-  ~WinmmPlatform() override { ReleasePlayerThreads(); }
+  ~WinmmPlatform() override { CloseAll(player_threads_); }
 
  private:
-  void KeepNewThreads(const std::vector<DWORD>& before) {
-    for (DWORD id : OwnThreadIds()) {
-      if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-      if (HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id)) player_threads_.push_back(thread);
+  void AwaitSoundThreadsEnd() {
+    if (!sound_started_) return;
+    sound_started_ = false;
+    const ULONGLONG deadline = GetTickCount64() + kThreadsEndLimit;
+    // The player's thread: any one of those the start brought (the others are the sound
+    // system's own, started on its first use, and live on with the process).
+    OneEnds(player_threads_, kFirstThreadEndWait);
+    CloseAll(player_threads_);
+    std::vector<HANDLE> sound_threads = OpenThreadsOtherThan(threads_before_sound_);
+    while (GetTickCount64() < deadline && OneEnds(sound_threads, kThreadsQuietWait)) {
     }
+    CloseAll(sound_threads);
   }
 
-  // Any one of them ending is the player's end: the others (the sound system's own, started on
-  // the first use) live on with the process.
-  void AwaitPlayerThreadEnd() {
-    if (player_threads_.empty()) return;
-    const std::size_t count = std::min<std::size_t>(player_threads_.size(), MAXIMUM_WAIT_OBJECTS);
-    WaitForMultipleObjects(static_cast<DWORD>(count), player_threads_.data(), FALSE,
-                           kPlayerThreadEndWait);
-    ReleasePlayerThreads();
-  }
-
-  void ReleasePlayerThreads() {
-    for (HANDLE thread : player_threads_) CloseHandle(thread);
-    player_threads_.clear();
-  }
-
-  std::vector<HANDLE> player_threads_;  // threads that appeared with the playing sound
+  bool sound_started_ = false;
+  std::vector<DWORD> threads_before_sound_;  // the process's threads before the sound started
+  std::vector<HANDLE> player_threads_;       // threads that appeared with the start call
 };
 
 }  // namespace
