@@ -90,6 +90,9 @@ EMSCRIPTEN_KEEPALIVE WebPage* velmora_start(int width, int height, int keep_pict
   attributes.stencil = false;
   attributes.antialias = false;  // the GL path draws without multisampling
   attributes.preserveDrawingBuffer = keep_picture != 0;
+  // The scene draws with WebGL2's own calls only; turning on each extension the browser offers
+  // costs the page's thread a round trip to the GPU process apiece.
+  attributes.enableExtensionsByDefault = false;
   attributes.majorVersion = 2;
   attributes.minorVersion = 0;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
