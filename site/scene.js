@@ -56,23 +56,28 @@
     }
   }
 
+  // A box of the page's words, one line per language: `texts` maps lang to text.
+  function wordsBox(className, role, texts) {
+    const box = document.createElement("div");
+    box.className = className;
+    box.setAttribute("role", role);
+    Object.keys(texts).forEach(function (lang) {
+      const line = document.createElement("p");
+      line.lang = lang;
+      line.textContent = texts[lang];
+      box.appendChild(line);
+    });
+    return box;
+  }
+
   // While the context is lost the page says so over the canvas, which the browser then shows as
   // broken; the loss's default is prevented, so that the browser gives the context back.
   function lossNotice() {
-    const notice = document.createElement("div");
-    notice.className = "scene-lost";
-    notice.setAttribute("role", "status");
-    notice.hidden = true;
-    const words = {
+    const notice = wordsBox("scene-lost", "status", {
       en: "The scene has lost its drawing context. It goes on when the browser gives it back.",
       ja: "場面の描画コンテキストが失われました。ブラウザーが戻すと続きから動きます。",
-    };
-    Object.keys(words).forEach(function (language) {
-      const line = document.createElement("p");
-      line.lang = language;
-      line.textContent = words[language];
-      notice.appendChild(line);
     });
+    notice.hidden = true;
     canvas.insertAdjacentElement("afterend", notice);
     return notice;
   }
@@ -162,17 +167,7 @@
 
   // A message of the scene page over the scene, in both languages: `texts` maps lang to text.
   function pageMessage(role, texts) {
-    const message = document.createElement("div");
-    message.className = "scene-message";
-    message.setAttribute("role", role);
-    Object.keys(texts).forEach(function (lang) {
-      const line = document.createElement("p");
-      line.lang = lang;
-      line.textContent = texts[lang];
-      message.appendChild(line);
-    });
-    document.body.appendChild(message);
-    return message;
+    return document.body.appendChild(wordsBox("scene-message", role, texts));
   }
 
   function nextTask(callback) {
