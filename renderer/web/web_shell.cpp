@@ -1,3 +1,5 @@
+// The browser shell's frame steps apart from the browser: start at a size, resize, step and draw a
+// frame, draw it again, and make the drawing again on a new context.
 #include "renderer/web/web_shell.h"
 
 #include <utility>
