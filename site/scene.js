@@ -150,7 +150,7 @@
   }
 
   function markFirstFrame() {
-    if (root.dataset.firstFrameMs === undefined) {
+    if (!shown.firstFrame) {
       root.dataset.firstFrameMs = performance.now().toFixed(1);  // since the page was asked for
       shown.firstFrame = true;
       showState();
@@ -328,8 +328,9 @@
       return;
     }
     const countFrame = options.has("showfps") ? frameRateReadout() : null;
+    // A frame makes no object outside the module's memory (the size is followed by the
+    // observers, not read each frame): a scene shown all night must not grow the page.
     const step = function () {
-      if (fitCanvas()) scene._velmora_resize(page, canvas.width, canvas.height);
       const going = scene._velmora_frame(page);
       drawn = true;
       markFirstFrame();

@@ -247,6 +247,7 @@ def chromium(extra_flags=(), environment=None):
         _, listing = fetch(f"http://127.0.0.1:{port}/json/list")
         target = next(t for t in json.loads(listing) if t.get("type") == "page")
         page = Page(target["webSocketDebuggerUrl"])
+        page.browser_pid = proc.pid  # for a benchmark that reads its processes
         yield page
     finally:
         if page:
