@@ -38,7 +38,7 @@ ROOT = os.path.dirname(HERE)
 LANGUAGES = ["en", "ja"]  # the first is the bare address's
 DEFAULT_URL = "https://www.velmora.example/"
 PAGES = ["index.html", "scene.html"]  # written once per language
-FILES = ["scene.js", "home.js", "site.css"]
+FILES = ["scene.js", "scene_link.js", "scene_run.js", "scene_worker.js", "home.js", "site.css"]
 PICTURES = {  # in the site : from the tree
     "images/scene.png": "docs/images/scene.png",
     "images/settings-dialog-en.png": "docs/images/settings-dialog-en.png",
