@@ -137,7 +137,7 @@
     document.addEventListener("keydown", function (event) {
       if (event.key === "Escape") {
         if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
-      } else if (!onButton(event)) {
+      } else if (event.key !== "Tab" && !onButton(event)) {  // Tab only moves to the button
         enter();
       }
     });

@@ -184,10 +184,10 @@ def test_the_pause_button_by_keyboard_in_both_languages():
         check(not page.errors, f"console errors: {page.errors}")
 
 
-def still_of(width, height):
-    path = os.path.join(WORK, f"still-600-{width}x{height}.png")
-    subprocess.run([VELMORA_STILL, "--frame", "600", "--fps", "60", "--size", f"{width}x{height}",
-                    "--out", path], check=True, timeout=300)
+def still_of(width, height, frame=600):
+    path = os.path.join(WORK, f"still-{frame}-{width}x{height}.png")
+    subprocess.run([VELMORA_STILL, "--frame", str(frame), "--fps", "60", "--size",
+                    f"{width}x{height}", "--out", path], check=True, timeout=300)
     return pixels.open_rgb(path)
 
 
@@ -302,6 +302,48 @@ def test_reduced_motion_starts_paused_on_the_still_of_its_size():
         check(focused_name(page) == ("button", "Play"), f"the button is {focused_name(page)}")
         page.key("Enter", "Enter", 13, "\r")
         check(draws_in(page, 1) > 0, "no draws after Play")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+def test_the_scene_page_under_reduced_motion_starts_paused_on_the_still_with_play():
+    with static_server(SITE) as base, chromium() as page:
+        page.call("Emulation.setEmulatedMedia",
+                  features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        count_draws(page)
+        for name, play in (("scene.html", "Play"), ("scene.ja.html", "再生")):
+            page.open(f"{base}{name}", 800, 600)
+            page.wait_for("document.documentElement.dataset.scene === 'running'", 60,
+                          f"{name}: the scene")
+            time.sleep(0.3)
+            draws = draws_in(page, 1.5)
+            check(draws == 0, f"{name}: {draws} draw calls with reduced motion asked for")
+            button_top = page.evaluate(
+                "document.querySelector('.scene-motion').getBoundingClientRect().top")
+            rows = int(button_top) - 1
+            shown = scene_picture(page).crop((0, 0, 800, rows))
+            figures = pixels.agreement(shown, still_of(800, 600).crop((0, 0, 800, rows)))
+            print(f"{name} under reduced motion: {pixels.describe(figures)}")
+            check(not pixels.problems(figures), f"{name}: not the still: "
+                                                f"{pixels.problems(figures)}")
+            for _ in range(5):
+                if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
+                    break
+                page.key("Tab", "Tab", 9)
+            check(focused_name(page) == ("button", play),
+                  f"{name}: the button reached with Tab is {focused_name(page)}")
+            page.key("Enter", "Enter", 13, "\r")
+            check(draws_in(page, 1) > 0, f"{name}: no draws after {play}")
+            check(page.evaluate("document.fullscreenElement") is None,
+                  f"{name}: the button's press went full screen")
+
+        # A frame link stays exact: the frame asked for, with no button over it.
+        page.open(f"{base}scene.html?frame=3000&fps=60", 800, 600)
+        page.wait_for("document.documentElement.dataset.frameDrawn === '3000'", 60, "frame 3000")
+        figures = pixels.agreement(page.canvas_picture(), still_of(800, 600, 3000))
+        print(f"scene.html?frame=3000 under reduced motion: {pixels.describe(figures)}")
+        check(not pixels.problems(figures), f"frame 3000: {pixels.problems(figures)}")
+        check(page.evaluate("document.querySelector('.scene-motion').hidden"),
+              "a Play button over a frame link")
         check(not page.errors, f"console errors: {page.errors}")
 
 
