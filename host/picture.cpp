@@ -1,3 +1,5 @@
+// Decodes the host's stored JPEG pictures into plain pixels with stb_image (JPEG only, from
+// memory).
 #include "host/picture.h"
 
 #define STB_IMAGE_IMPLEMENTATION

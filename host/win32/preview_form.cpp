@@ -1,3 +1,5 @@
+// The preview window on Windows: a black child window that paints the decoded still at its natural
+// size, clipped to the picture's place.
 #include "host/win32/preview_form.h"
 
 #include <algorithm>
