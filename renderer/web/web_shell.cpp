@@ -24,7 +24,8 @@ bool web_shell_redraw(WebShell& shell) {
   if (!shell.running) return false;
   gl_layer_make_current(&shell.gl);
   scene_draw(shell.scene, shell.view, true);
-  webgl_draw_frame(shell.renderer, shell.gl, gl_layer::take_frame(shell.gl));
+  shell.shown = gl_layer::take_frame(shell.gl);  // what a restored context draws again
+  webgl_draw_frame(shell.renderer, shell.gl, shell.shown);
   return true;
 }
 
