@@ -89,6 +89,11 @@ packages=(
   # mapping changes and RandR monitors in the X11 tests; the Debian package: its tools, its
   # checks, the manual page's
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
+  # the Wayland program (EGL, the protocol code generator, keymaps) and its tests on headless
+  # compositors: sway with its idle daemon, lock, screenshots and virtual keyboard, and weston.
+  # Not dbus-x11: once it is there, every X program on the machine starts a session bus.
+  libwayland-dev libwayland-bin wayland-protocols libegl-dev libxkbcommon-dev
+  sway swayidle swaylock grim wtype weston
   # release: the installer
   nsis
   # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader);
