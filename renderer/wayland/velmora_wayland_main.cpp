@@ -142,7 +142,8 @@ int run(WaylandSession& session, const EglContext& egl, const Options& options, 
                                        [](const auto& output) { return ready_for_frame(*output); });
     const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
-    if (frames_left && any_ready && now_us >= next_frame_us) {
+    const bool step = frames_left && any_ready && now_us >= next_frame_us;
+    if (step) {
       ++frame;
       const std::uint32_t elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
                                                       : elapsed_ms_since(now_us, start_us, 1000000);
@@ -157,6 +158,8 @@ int run(WaylandSession& session, const EglContext& egl, const Options& options, 
       for (auto& output : session.outputs)
         if (ready_for_frame(*output) && output->shown_frame != frame)
           present_on(egl, *output, scene, frame, options.show_fps ? &fps : nullptr);
+    }
+    if (step) {
       scene_end_frame(scene, clock);
       if (scene.finished) break;
     }
