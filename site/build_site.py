@@ -14,7 +14,8 @@ the languages and the card that other sites show of a page.
 
 The builder writes only into a folder of its own: --out must be new, empty, or a site it built
 before (it keeps the list of what it wrote there in .velmora-site); anything else, the checkout
-itself and the dist folder are refused. The new site is assembled beside --out and put in its place
+itself and the dist folder are refused, and so is a list naming anything but plain files and folders
+inside --out (an absolute name, "..", a link or a path through one), before anything is removed. The new site is assembled beside --out and put in its place
 once it is whole. --zip also writes the site into one zip file, folder Velmora-<version>-web/,
 with every entry dated SOURCE_DATE_EPOCH (or 1980-01-01) in name order: the same site gives the
 same bytes.
@@ -246,12 +247,35 @@ def entries(folder):
 
 
 def written_before(out):
-    """What the builder wrote in out, from its marker; None when out has no marker."""
+    """What the builder wrote in out, from its marker; None when out has no marker. Raises Refused
+    for a listed name that could lead a removal out of the folder."""
     try:
         with open(os.path.join(out, MARKER), encoding="utf-8") as f:
-            return set(f.read().splitlines()) | {MARKER}
+            names = set(f.read().splitlines())
     except FileNotFoundError:
         return None
+    for name in sorted(names):
+        reason = stray_reason(out, name)
+        if reason:
+            raise Refused(f"--out {out}: its {MARKER} lists {name!r}, {reason}; nothing was"
+                          " deleted")
+    return names | {MARKER}
+
+
+def stray_reason(out, name):
+    """Why a name listed in out's marker is not one the builder can have written there, or None.
+    The builder writes plain files and folders by relative paths that stay in out."""
+    if not name or os.path.isabs(name):
+        return "which is not a path inside it"
+    parts = name.split(os.sep)
+    if ".." in parts or "." in parts or "" in parts:
+        return "which is not a plain path inside it"
+    path = os.path.join(out, name)
+    if not inside(os.path.realpath(path), os.path.realpath(out)):
+        return "which leads outside it"
+    if os.path.islink(path):
+        return "which is a link"
+    return None
 
 
 def inside(path, folder):

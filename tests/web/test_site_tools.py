@@ -99,6 +99,79 @@ def test_the_builder_writes_only_into_a_folder_of_its_own():
     check(not [n for n in os.listdir(WORK) if ".building-" in n], "a half-built folder was left")
 
 
+def web_sh_check(out, dist):
+    """scripts/web.sh --build with this --out, as far as its check of the folder; (status, lines
+    on stderr)."""
+    done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh"), "--build", "--no-deps",
+                           "--out", out, "--dist", dist], capture_output=True, text=True,
+                          timeout=60)
+    return done.returncode, done.stderr.splitlines()
+
+
+def folder_state(folder):
+    """Every entry under folder with what it is: a file's bytes, a link's target, or a folder."""
+    state = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(parent, name)
+            key = os.path.relpath(path, folder)
+            if os.path.islink(path):
+                state[key] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                state[key] = ("folder",)
+            else:
+                with open(path, "rb") as f:
+                    state[key] = ("file", f.read())
+    return state
+
+
+def test_a_site_list_naming_paths_outside_its_folder_deletes_nothing():
+    write_files(os.path.join(WORK, "scene"), {"velmora_scene.js": b"//", "velmora_scene.wasm": b""})
+    dist = os.path.join(WORK, "dist-outside")
+    shutil.rmtree(dist, ignore_errors=True)
+    write_files(dist, RELEASE_FILE)
+    # Someone's files beside the site's folder, which the probes aim at.
+    victims = os.path.join(WORK, "victims")
+    shutil.rmtree(victims, ignore_errors=True)
+    write_files(victims, {"victim.txt": b"keep me\n", "folder/inner.txt": b"keep me too\n"})
+    victim = os.path.join(victims, "victim.txt")
+
+    # (what, the names the list holds, what is in the folder: a link's target, or None for a
+    # folder)
+    cases = [
+        ("a name with ..", ["../victims/victim.txt"], {}),
+        ("a name with .. inside it", ["images", "images/../../victims/victim.txt"],
+         {"images": None}),
+        ("an absolute name", [victim], {}),
+        ("an absolute folder", [os.path.join(victims, "folder")], {}),
+        ("a name through a link to a folder outside", ["elsewhere", "elsewhere/victim.txt"],
+         {"elsewhere": victims}),
+        ("a link to a file outside", ["victim-link"], {"victim-link": victim}),
+    ]
+    for runner in ("build_site.py", "web.sh"):
+        for what, names, made in cases:
+            out = os.path.join(WORK, "probe")
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            for name, target in made.items():
+                if target is None:
+                    os.makedirs(os.path.join(out, name))
+                else:
+                    os.symlink(target, os.path.join(out, name))
+            write_files(out, {".velmora-site": "".join(f"{n}\n" for n in names).encode()})
+            before, victims_before = folder_state(out), folder_state(victims)
+            if runner == "web.sh":
+                status, said = web_sh_check(out, dist)
+            else:
+                status, said = build(ROOT, out, dist)
+            check(status == 1, f"{runner}, {what}: status {status}, said {said}")
+            check(len(said) == 1 and ".velmora-site" in said[0] and "Traceback" not in said[0],
+                  f"{runner}, {what}: said {said}")
+            check(folder_state(victims) == victims_before,
+                  f"{runner}, {what}: files outside --out were deleted")
+            check(folder_state(out) == before, f"{runner}, {what}: --out changed")
+
+
 def test_web_sh_says_when_its_port_is_taken():
     with socket.socket() as taken:
         taken.bind(("127.0.0.1", 0))
