@@ -7,6 +7,7 @@ and its resume hook stops it."""
 
 import os
 import re
+import shlex
 import signal
 import time
 
@@ -143,19 +144,82 @@ def test_weston_without_layer_shell_shows_the_full_screen_window():
         check_equal(prog.wait(5), -signal.SIGTERM, "exit status")
 
 
-def test_swayidle_starts_it_on_idle_and_its_resume_hook_stops_it():
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def readme_swayidle():
+    """The swayidle lines README.Debian gives: {"Ends on Escape only": [args...], "Ends on any
+    activity": [...], "lock": [the lines it says to add for a lock]}, each as swayidle's
+    arguments."""
+    with open(os.path.join(SOURCE_DIR, "packaging", "linux", "README.Debian")) as f:
+        text = f.read()
+    found = {}
+    for name in ("Ends on Escape only", "Ends on any activity"):
+        block = re.search(re.escape(name) + r"[^\n]*\n\n  exec swayidle -w \\\n((?:    [^\n]*\n)+)",
+                          text)
+        check(block, f"README.Debian has no swayidle line for {name!r}")
+        found[name] = shlex.split(block.group(1).replace("\\\n", " "))
+    lock = re.search(r"end the saver first; add to either line:\n\n((?:    .*\n)+)", text)
+    check(lock, "README.Debian has no lines that end the saver before locking")
+    found["lock"] = shlex.split(lock.group(1).replace("\\\n", " "))
+    return found
+
+
+def with_timeouts(args, seconds):
+    """swayidle's arguments with each timeout's seconds replaced, in order, by those given."""
+    args, given = list(args), iter(seconds)
+    for i, word in enumerate(args[:-1]):
+        if word == "timeout":
+            args[i + 1] = str(next(given))
+    return args
+
+
+def saver_pid(sway, timeout=10):
+    pid_file = os.path.join(sway.runtime, "velmora.pid")
+    wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(), timeout,
+               "swayidle to start it")
+    return int(open(pid_file).read())
+
+
+def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
+    lines = readme_swayidle()
+    # (line, the key typed first, whether that ends it); Escape ends it in every case.
+    cases = [("Ends on any activity", "a", True), ("Ends on Escape only", "a", False)]
+    for name, key, ends in cases:
+        with Sway([(640, 480, 1)]) as sway:
+            sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
+            idle = sway.start(["swayidle", *with_timeouts(lines[name], [1])],
+                              first_signal=signal.SIGTERM)
+            pid = saver_pid(sway)
+            wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), f"{name}: the idle output")
+            sway.key(key)
+            if ends:
+                wait_until(lambda: not pid_alive(pid), 5, f"{name}: the resume hook to stop it")
+            else:
+                time.sleep(0.5)
+                check(pid_alive(pid), f"{name}: {key!r} ended it")
+                sway.key("Escape")
+                wait_until(lambda: not pid_alive(pid), 5, f"{name}: Escape to end it")
+            check(idle.running(), f"{name}: swayidle ended")
+
+
+def test_the_readme_lock_lines_end_it_before_the_lock_which_then_gets_the_keys():
+    lines = readme_swayidle()
     with Sway([(640, 480, 1)]) as sway:
-        pid_file = os.path.join(sway.folder, "saver.pid")
-        idle = sway.start(["swayidle", "-w", "timeout", "1",
-                           f"{VELMORA_WAYLAND} & echo $! >{pid_file}",
-                           "resume", f"kill $(cat {pid_file})"], first_signal=signal.SIGTERM)
-        wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(), 10,
-                   "swayidle to start it")
-        pid = int(open(pid_file).read())
+        sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
+        args = with_timeouts(lines["Ends on Escape only"] + lines["lock"], [1, 3])
+        sway.start(["swayidle", *args], first_signal=signal.SIGTERM)
+        pid = saver_pid(sway)
         wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), "the idle output")
-        sway.key("a")
-        wait_until(lambda: not pid_alive(pid), 5, "the resume hook to stop it")
-        check(idle.running(), "swayidle ended")
+        wait_until(lambda: not pid_alive(pid), 10, "the lock line to end the saver")
+        # swaylock's screen: white, its ring shown once keys come.
+        white = (255, 255, 255)
+        locked = wait_until(lambda: (lambda shot: shot if shot.getcolors(1 << 20) and
+                                     max(shot.getcolors(1 << 20))[1] == white else None)(
+                                         sway.screenshot("HEADLESS-1")), 10, "the lock screen")
+        sway.key("a", "b")
+        typed = sway.screenshot("HEADLESS-1")
+        check(differing_pixels(locked, typed) > 0, "the lock screen did not take the keys")
 
 
 def test_help_names_the_options_and_ends_with_0_without_a_compositor():

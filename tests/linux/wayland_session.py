@@ -12,6 +12,7 @@ its pid when it ends.
 Sway refuses to run as root; as root it is started in a user namespace of its own where it is an
 ordinary user (unshare -U), with no account made for it."""
 
+import ctypes
 import glob
 import io
 import os
@@ -25,9 +26,39 @@ from PIL import Image
 from testkit import TestFailure, check, stop_pid, wait_until  # noqa: F401
 from xsession import Program
 
+# Orphans of what the tests start (a program an idle daemon's shell left running, a lock that
+# went into the background) become children of this process, to be stopped by their ids.
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
 VELMORA_WAYLAND = os.environ.get("VELMORA_WAYLAND_BIN", "")
 VIRTUAL_POINTER = os.environ.get("VELMORA_VIRTUAL_POINTER", "")
 STILL = os.environ.get("VELMORA_STILL", "")
+
+
+def adopted_children(known):
+    """The ids of this process's children that it did not start itself: orphans it adopted."""
+    me, found = os.getpid(), []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) not in known:
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == me:
+                found.append(int(entry))
+    return found
+
+
+def stop_adopted(known):
+    """Stops and reaps the orphans this process has adopted (see adopted_children)."""
+    for pid in adopted_children(known):
+        stop_pid(pid, grace=3)
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
 
 
 class _Compositor:
@@ -56,6 +87,7 @@ class _Compositor:
                 tail = prog.stderr()[-600:].strip()
                 if tail:
                     print(f"{os.path.basename(prog.args[0])} stderr: {tail}")
+        stop_adopted({p.pid for p in self.programs} | ({self.server.pid} if self.server else set()))
         if self.server:
             if exc[0] is not None:
                 print(f"compositor log: {self.server.stderr()[-1500:]}")
