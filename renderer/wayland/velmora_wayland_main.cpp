@@ -25,7 +25,7 @@
 #include "renderer/shell/stop_signals.h"
 #include "renderer/wayland/egl_context.h"
 #include "renderer/wayland/wayland_session.h"
-#include "renderer/x11/options.h"
+#include "renderer/wayland/wayland_options.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ bool outputs_fit_gl(const WaylandSession& session, const DrawLimits& limits) {
 // show it; every output that can then shows the current step, the new one or one it missed
 // (it was hidden, has just come, or was resized), each drawn into its own surface with the one
 // context.
-int run(WaylandSession& session, const EglContext& egl, const Options& options) {
+int run(WaylandSession& session, const EglContext& egl, const SharedOptions& options) {
   SceneState scene;
   if (!scene_init(scene)) {
     std::fprintf(stderr, "%s: cannot set up the scene\n", kProgram);
@@ -150,17 +150,17 @@ int run(WaylandSession& session, const EglContext& egl, const Options& options) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  SharedOptions options;
   std::string error;
-  switch (parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    case ParseResult::help:
-      std::fputs(kUsage, stdout);
+  switch (parse_wayland_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    case WaylandCommand::help:
+      std::fputs(wayland_usage().c_str(), stdout);
       return 0;
-    case ParseResult::bad:
+    case WaylandCommand::bad:
       std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-      std::fputs(kUsage, stderr);
+      std::fputs(wayland_usage().c_str(), stderr);
       return 1;
-    case ParseResult::run:
+    case WaylandCommand::run:
       break;
   }
   if (!install_stop_signals()) {

@@ -2,9 +2,10 @@
 command makes it the same way from its optimised build): its control fields (the framework only
 suggested, the home page and the maintainer after the build's settings) and file list, that
 lintian finds no error and its menu entry is valid, that the same build gives the same bytes, and that dpkg installs it into a
-throwaway root (its dependencies met by what this machine has), where the program runs with its
-libraries resolved, answers --help and draws a frame on a private display, and that a purge
-leaves nothing of it."""
+throwaway root (its dependencies met by what this machine has), where each program runs with its
+libraries resolved, answers --help and draws a frame (velmora on a private display, velmora-wayland
+on a private headless sway), and that a purge leaves nothing of it. velmora-wayland links no X
+library."""
 
 import gzip
 import hashlib
@@ -15,7 +16,8 @@ import signal
 import subprocess
 import tempfile
 
-from xsession import XSession, check, run_tests, wait_scene
+from wayland_session import Sway
+from xsession import XSession, check, run_tests, scene_picture_problems, wait_scene, wait_until
 from test_install import command_line
 
 BUILD_DIR = os.environ.get("VELMORA_BUILD_DIR", "")
@@ -169,8 +171,9 @@ def test_package_fields_files_and_lintian():
                   and "Only One Screen Saver" in text
                   and "refuses to run as root" in " ".join(text.split()),
                   f"{name} lacks the line or the ways")
-        wayland_lines = re.findall(r"^  exec swayidle.*(?:\n    .*)+", readme, re.M)
-        check(len(wayland_lines) == 2 and all(block in linux_guide for block in wayland_lines),
+        wayland_lines = re.findall(r"^(?:  exec swayidle|    timeout 600).*(?:\n    .*)+", readme,
+                                   re.M)
+        check(len(wayland_lines) == 3 and all(block in linux_guide for block in wayland_lines),
               f"docs/linux.md lacks README.Debian's swayidle lines {wayland_lines}")
         # Every library each program asks for comes from a package that Depends names.
         wayland_program = os.path.join(out, "x", WAYLAND_PROGRAM)
@@ -289,6 +292,20 @@ def test_package_installs_runs_and_purges_from_a_throwaway_root():
             wait_scene(x, win)
             prog.proc.send_signal(signal.SIGTERM)
             check(prog.wait(5) == -signal.SIGTERM, "it did not end by SIGTERM")
+
+        wayland_program = os.path.join(root, WAYLAND_PROGRAM)
+        ldd = run(["ldd", wayland_program])
+        check(ldd.returncode == 0 and "not found" not in ldd.stdout, f"ldd: {ldd.stdout}")
+        helped = run([wayland_program, "--help"])
+        check(helped.returncode == 0 and helped.stdout.startswith("usage: velmora-wayland"),
+              f"velmora-wayland --help: status {helped.returncode}, {helped.stdout!r}")
+        with Sway() as sway:
+            prog = sway.start([wayland_program])
+            last = []
+            wait_until(lambda: not last.__setitem__(slice(None), scene_picture_problems(
+                sway.screenshot("HEADLESS-1"))) and not last, 10, f"the scene on sway ({last})")
+            prog.proc.send_signal(signal.SIGTERM)
+            check(prog.wait(5) == -signal.SIGTERM, "velmora-wayland did not end by SIGTERM")
 
         result = dpkg(root, "--purge", "velmora")
         check(result.returncode == 0, f"dpkg --purge: {result.stdout}{result.stderr}")
