@@ -46,9 +46,10 @@ def copy_of_the_checkout(where):
     shutil.rmtree(tree, ignore_errors=True)
     shutil.copytree(os.path.join(ROOT, "site"), os.path.join(tree, "site"))
     shutil.copytree(os.path.join(ROOT, "docs", "images"), os.path.join(tree, "docs", "images"))
-    os.makedirs(os.path.join(tree, "assets", "settings_dialog"))
-    shutil.copyfile(os.path.join(ROOT, "assets", "settings_dialog", "velmora.ico"),
-                    os.path.join(tree, "assets", "settings_dialog", "velmora.ico"))
+    for part in ("assets/settings_dialog/velmora.ico", "cmake/Velmora.cmake",
+                 "host/settings_dialog/CMakeLists.txt"):
+        os.makedirs(os.path.dirname(os.path.join(tree, part)), exist_ok=True)
+        shutil.copyfile(os.path.join(ROOT, part), os.path.join(tree, part))
     write_files(tree, {"README.md": b"someone's checkout\n"})
     return tree
 

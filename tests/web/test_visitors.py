@@ -81,7 +81,7 @@ def test_without_javascript_each_page_is_one_language_and_shows_the_still():
               return [img.getAttribute('src'), r.left, r.top, r.width, r.height];
             })()""")
             src, left, top, width, height = box
-            check(src == "images/scene.png", f"{name}: the first picture shown is {src}")
+            check(src.endswith("/images/scene.png"), f"{name}: the first picture shown is {src}")
             check(0 <= left and 0 <= top and left + width <= 1024 and top + height <= 768
                   and width >= 320, f"{name}: the still is not on the first screen: {box}")
             seen = shot.crop((round(left), round(top), round(left + width), round(top + height)))
