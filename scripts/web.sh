@@ -48,8 +48,9 @@ trap 'rm -rf "$objects"' EXIT
 export NODE_PATH=/usr/share/nodejs
 scene_sources=(renderer/oscillators.cpp renderer/geometry.cpp renderer/scene.cpp
                renderer/frame_clock.cpp)
-shell_sources=(renderer/web/gl_layer.cpp renderer/web/gl_entry_points.cpp
-               renderer/web/webgl_frame.cpp renderer/web/web_shell.cpp renderer/web/web_main.cpp)
+shell_sources=(renderer/shell/frame_driver.cpp renderer/web/gl_layer.cpp
+               renderer/web/gl_entry_points.cpp renderer/web/webgl_frame.cpp
+               renderer/web/web_shell.cpp renderer/web/web_main.cpp)
 emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sources[@]}" \
   -o "$objects/velmora_scene.js" \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sFILESYSTEM=0 \

@@ -230,13 +230,3 @@ WindowPlace own_window_place(const Geometry& geometry, int screen_width, int scr
   }
   return place;
 }
-
-std::string draw_size_problem(int width, int height, const DrawLimits& limits) {
-  const long long pixels = static_cast<long long>(width) * height;
-  if (width <= limits.width && height <= limits.height && pixels <= limits.pixels) return {};
-  const bool pixels_bound = limits.pixels < static_cast<long long>(limits.width) * limits.height;
-  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
-         " is more than OpenGL draws here: at most " + std::to_string(limits.width) + "x" +
-         std::to_string(limits.height) +
-         (pixels_bound ? " and " + std::to_string(limits.pixels) + " pixels in all" : "");
-}

@@ -67,17 +67,5 @@ struct WindowPlace {
 WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height,
                              const std::vector<ScreenRect>& heads = {});
 
-// The largest window the GL library draws whole: its viewport and renderbuffer limits, and a
-// bound on the pixels of one buffer (a 32767x32767 buffer of 4 bytes a pixel is past 4 GiB, where
-// the library's own size arithmetic overflows).
-constexpr long long kLargestDrawnPixels = 16384LL * 16384;
-struct DrawLimits {
-  int width = 0, height = 0;
-  long long pixels = kLargestDrawnPixels;
-};
-
-// Empty when a window of width x height is within `limits`; otherwise the one-line reason.
-std::string draw_size_problem(int width, int height, const DrawLimits& limits);
-
 // The usage text printed for -help (on standard output) and for a bad option (on standard error).
 extern const char kUsage[];

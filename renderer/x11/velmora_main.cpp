@@ -13,9 +13,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,50 +27,15 @@
 #include "renderer/frame_clock.h"
 #include "renderer/monitor_layout.h"
 #include "renderer/scene.h"
-#include "renderer/x11/fps_readout.h"
+#include "renderer/shell/fps_readout.h"
+#include "renderer/shell/frame_driver.h"
+#include "renderer/shell/gl_limits.h"
+#include "renderer/shell/stop_signals.h"
 #include "renderer/x11/options.h"
 
 namespace {
 
 constexpr int kLongestWaitMs = 100;  // how long a pause goes without looking at the window
-
-// --- signals: the signal's number, and a byte down a pipe that wakes the wait. Once the program
-// has cleaned up it ends by that signal itself, so that whoever started it sees a normal end by
-// SIGTERM or SIGINT (a shell's status 143 or 130). ---
-volatile sig_atomic_t stop_signal = 0;
-int signal_pipe[2] = {-1, -1};
-
-void on_stop_signal(int number) {
-  stop_signal = number;
-  const char byte = 1;
-  if (write(signal_pipe[1], &byte, 1) < 0) {
-    // The pipe is full: a byte already waits, which wakes the loop just as well.
-  }
-}
-
-bool install_stop_signals() {
-  if (pipe(signal_pipe) != 0) return false;
-  for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  struct sigaction action = {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
-}
-
-// After the clean-up: if a stop signal came, ends the process by it, with its default action.
-void end_by_stop_signal_if_any() {
-  const int number = stop_signal;
-  if (number == 0) return;
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, nullptr);
-  sigset_t just_this;
-  sigemptyset(&just_this);
-  sigaddset(&just_this, number);
-  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-  raise(number);
-}
 
 // --- X errors: the window can vanish at any time; an error means it has, and ends the loop ---
 bool x_error_seen = false;
@@ -82,7 +45,7 @@ int on_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-// --- the monotonic clock, in microseconds ---
+// The monotonic clock, in microseconds.
 std::int64_t monotonic_us() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -378,43 +341,12 @@ bool follow_foreign_window(Display* display, const Target& target, Framing& fram
 
 // Waits up to `wait_us` for an X event or a stop signal.
 void wait_for_events(Display* display, std::int64_t wait_us) {
-  if (XPending(display) > 0 || stop_signal) return;
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  if (XPending(display) > 0 || stop_signal()) return;
+  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
   timespec timeout = {static_cast<time_t>(wait_us / 1000000),
                       static_cast<long>(wait_us % 1000000) * 1000};
   ppoll(fds, 2, &timeout, nullptr);
-  char drain[16];
-  while (read(signal_pipe[0], drain, sizeof drain) > 0) {
-  }
-}
-
-// The largest window the current context draws whole. A library that knows no renderbuffers
-// leaves that limit unread, and the viewport's stands alone.
-DrawLimits gl_draw_limits() {
-  GLint viewport[2] = {0, 0};
-  GLint renderbuffer = 0;
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-  glGetError();  // the second query is an error where renderbuffers are unknown
-  DrawLimits limits;
-  limits.width = renderbuffer > 0 ? std::min(viewport[0], renderbuffer) : viewport[0];
-  limits.height = renderbuffer > 0 ? std::min(viewport[1], renderbuffer) : viewport[1];
-  return limits;
-}
-
-// False, having said why in one line, when the GL library cannot draw a window of that size: it
-// would crash in the first frame rather than fail.
-bool fits_gl(int width, int height, const DrawLimits& limits) {
-  const std::string problem = draw_size_problem(width, height, limits);
-  if (problem.empty()) return true;
-  std::fprintf(stderr, "velmora: %s\n", problem.c_str());
-  return false;
-}
-
-// A test's fixed frame sequence, from the environment; 0 when unset.
-double env_number(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::atof(value) : 0;
+  drain_stop_signal_fd();
 }
 
 int run(Display* display, const Options& options, Target& target) {
@@ -436,7 +368,7 @@ int run(Display* display, const Options& options, Target& target) {
     return 1;
   }
   const DrawLimits limits = gl_draw_limits();
-  if (!fits_gl(width, height, limits)) {
+  if (!fits_gl(width, height, limits, "velmora")) {
     glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
     free_canvas(display, canvas);
@@ -448,54 +380,46 @@ int run(Display* display, const Options& options, Target& target) {
   Framing framing;
   frame_window(display, target, framing, width, height);
 
-  const double fixed_rate = env_number("VELMORA_FRAME_RATE");
-  const double last_frame = env_number("VELMORA_LAST_FRAME");
-  const std::int64_t start_us = monotonic_us();
+  FrameDriver driver =
+      frame_driver_start(fixed_rate_from_environment(), options.delay_us, monotonic_us());
   FpsReadout fps;
-  FrameClock clock;
   SceneState scene;
   bool keep = scene_init(scene);
-  int frame = 0;
   int status = 0;
-  std::int64_t next_frame_us = start_us;
 
-  while (keep && !stop_signal) {
+  while (keep && !stop_signal()) {
     keep = target.own ? handle_own_window_events(display, target, framing)
                       : follow_foreign_window(display, target, framing);
-    if (!keep || stop_signal || x_error_seen) break;
-    if (!fits_gl(framing.width, framing.height, limits)) {
+    if (!keep || stop_signal() || x_error_seen) break;
+    if (!fits_gl(framing.width, framing.height, limits, "velmora")) {
       status = 1;
       break;
     }
 
-    const bool frames_left = last_frame <= 0 || frame < last_frame;
     const std::int64_t now_us = monotonic_us();
-    if (frames_left && now_us >= next_frame_us) {
-      if (!fit_canvas(display, target, context, framing.width, framing.height, canvas)) {
-        if (!x_error_seen) {
-          std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx at %dx%d\n",
-                       target.window, framing.width, framing.height);
-          status = 1;
-        }
-        break;
-      }
-      ++frame;
-      const std::uint32_t elapsed_ms = fixed_rate > 0 ? fixed_rate_ms(frame, fixed_rate)
-                                                      : elapsed_ms_since(now_us, start_us, 1000000);
-      keep = frame_step(clock, scene, elapsed_ms, framing.views.data(),
-                        static_cast<int>(framing.views.size()));
-      if (keep && options.show_fps) {
-        fps.count_frame(static_cast<double>(monotonic_us() - start_us) / 1e6);
-        glViewport(0, 0, framing.width, framing.height > 0 ? framing.height : 1);
-        fps.draw(framing.width, framing.height);
-      }
-      if (!keep) break;  // the scene has finished: its last frame is not shown
-      show_canvas(display, canvas, target.window);
-      next_frame_us = monotonic_us() + options.delay_us;
+    const std::int64_t wait_us = frame_wait_us(driver, now_us);
+    if (wait_us > 0) {
+      wait_for_events(display, std::min<std::int64_t>(wait_us, kLongestWaitMs * 1000));
       continue;
     }
-    const std::int64_t wait_us = frames_left ? next_frame_us - now_us : kLongestWaitMs * 1000;
-    wait_for_events(display, std::min<std::int64_t>(wait_us, kLongestWaitMs * 1000));
+    if (!fit_canvas(display, target, context, framing.width, framing.height, canvas)) {
+      if (!x_error_seen) {
+        std::fprintf(stderr, "velmora: cannot draw on the window 0x%lx at %dx%d\n", target.window,
+                     framing.width, framing.height);
+        status = 1;
+      }
+      break;
+    }
+    keep = frame_draw(driver, scene, framing.views.data(), static_cast<int>(framing.views.size()),
+                      now_us);
+    if (keep && options.show_fps) {
+      fps.count_frame(driver_seconds(driver, monotonic_us()));
+      glViewport(0, 0, framing.width, framing.height > 0 ? framing.height : 1);
+      fps.draw(framing.width, framing.height);
+    }
+    if (!keep) break;  // the scene has finished: its last frame is not shown
+    show_canvas(display, canvas, target.window);
+    frame_shown(driver, monotonic_us());
   }
 
   scene_shutdown(scene);

@@ -3,6 +3,7 @@
 // can be wrong; where its own window goes on screens of every size, and which sizes the GL library
 // is trusted to draw.
 #include "renderer/x11/options.h"
+#include "renderer/shell/gl_limits.h"
 
 #include <gtest/gtest.h>
 
