@@ -438,11 +438,11 @@ int main(int argc, char** argv) {
   std::string error;
   switch (parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case ParseResult::help:
-      std::fputs(kUsage, stdout);
+      std::fputs(x11_usage().c_str(), stdout);
       return 0;
     case ParseResult::bad:
       std::fprintf(stderr, "velmora: %s\n", error.c_str());
-      std::fputs(kUsage, stderr);
+      std::fputs(x11_usage().c_str(), stderr);
       return 1;
     case ParseResult::run:
       break;

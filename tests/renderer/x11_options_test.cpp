@@ -290,7 +290,7 @@ TEST(X11Options, HelpAndRefusedCommandLinesSayWhy) {
 TEST(X11Options, UsageNamesEveryOption) {
   for (const char* name : {"-window ", "-root", "-window-id", "-delay", "-fps", "-display",
                            "-geometry", "-visual", "-help", "60000000"})
-    EXPECT_NE(std::string(kUsage).find(name), std::string::npos) << name;
+    EXPECT_NE(x11_usage().find(name), std::string::npos) << name;
 }
 
 }  // namespace
