@@ -1,3 +1,5 @@
+// The X11 program's command line: its X-only options beside the shared table, their parsing
+// (window ids, -geometry), and the size and place of its own window.
 #include "renderer/x11/options.h"
 
 #include <algorithm>
