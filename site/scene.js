@@ -26,6 +26,10 @@
   const root = document.documentElement;
   const options = new URLSearchParams(location.search);
   const STEPS_WORTH_A_WORD = 100000;  // a frame link this far from its frame says how far it is
+  // The worker's script lies beside this one (the site's scripts load each other by addresses
+  // relative to their own).
+  const WORKER = new URL("scene_worker.js", document.currentScript ? document.currentScript.src
+                                                                    : location.href).href;
 
   // A box of the page's words in the page's language: `texts` maps lang to text.
   function wordsBox(className, role, texts) {
@@ -106,7 +110,7 @@
 
   // The scene in a worker, given the canvas; its holds and sizes go there as messages.
   function sceneInWorker(canvas, job, holds, tell) {
-    const worker = new Worker("scene_worker.js");
+    const worker = new Worker(WORKER);
     const offscreen = canvas.transferControlToOffscreen();
     worker.onmessage = function (event) { tell(event.data); };
     worker.onerror = function () { tell({ kind: "gone", reason: "no-module" }); };
