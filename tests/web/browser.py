@@ -153,6 +153,16 @@ KEEP_CONTEXT = """(() => {
 })();"""
 
 
+# Chromium's --disable-3d-apis leaves WebGL2 to an OffscreenCanvas in a worker; a browser without
+# WebGL2 has it nowhere, so a browser started with that flag gets this script too.
+NO_WEBGL2_IN_WORKERS = """if (self.OffscreenCanvas) {
+  const getContext = OffscreenCanvas.prototype.getContext;
+  OffscreenCanvas.prototype.getContext = function (type, attributes) {
+    return type === 'webgl2' ? null : getContext.call(this, type, attributes);
+  };
+}"""
+
+
 class Page:
     """One page of the browser on the DevTools protocol. Console errors and uncaught exceptions of
     the page (and of its workers) are collected in `errors`. The scene may run in a worker: the
@@ -315,6 +325,8 @@ def chromium(extra_flags=(), environment=None):
         target = next(t for t in json.loads(listing) if t.get("type") == "page")
         page = Page(target["webSocketDebuggerUrl"])
         page.browser_pid = proc.pid  # for a benchmark that reads its processes
+        if "--disable-3d-apis" in flags:
+            page.add_scene_script(NO_WEBGL2_IN_WORKERS)
         yield page
     finally:
         if page:

@@ -170,19 +170,8 @@ NO_WEBGL2_CASES = [
 ]
 
 
-# Chromium's --disable-3d-apis leaves WebGL2 to an OffscreenCanvas in a worker; a browser without
-# WebGL2 has it nowhere.
-NO_WEBGL2_IN_WORKERS = """if (self.OffscreenCanvas) {
-  const getContext = OffscreenCanvas.prototype.getContext;
-  OffscreenCanvas.prototype.getContext = function (type, attributes) {
-    return type === 'webgl2' ? null : getContext.call(this, type, attributes);
-  };
-}"""
-
-
 def test_without_webgl2_each_page_shows_the_still_in_the_scenes_place_and_says_so():
     with static_server(SITE) as base, chromium(["--disable-3d-apis"]) as page:
-        page.add_scene_script(NO_WEBGL2_IN_WORKERS)
         for name, scene_point in NO_WEBGL2_CASES:
             page.open(f"{base}{name}", 1024, 768)
             page.wait_for(f"{SCENE} === 'unavailable'", 30, f"{name} giving up on WebGL2")
