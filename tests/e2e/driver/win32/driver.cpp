@@ -863,6 +863,17 @@ int run(const std::wstring& cmd, const Args& a) {
     emit("{\"result\": " + std::to_string(ChangeDisplaySettingsA(&mode, 0)) + "}");
     return 0;
   }
+  if (cmd == L"focus") {
+    // Where the keyboard goes: the foreground window and, in its thread, the focused window.
+    HWND foreground = GetForegroundWindow();
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (foreground) GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info);
+    auto handle_json = [](HWND w) { return hex(reinterpret_cast<UINT_PTR>(w)); };
+    emit("{\"foreground\": " + handle_json(foreground) + ", \"active\": " +
+         handle_json(info.hwndActive) + ", \"focus\": " + handle_json(info.hwndFocus) + "}");
+    return 0;
+  }
   if (cmd == L"codepage") {
     emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
          ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
