@@ -1,3 +1,5 @@
+// The portable half of the code-page text: which bytes lead a double-byte character in code
+// page 932, and UTF-8 to UTF-16 and back.
 #include "common/code_page.h"
 
 bool cp932_lead_byte(unsigned char byte) {

@@ -1,3 +1,5 @@
+// The system code page where there is no Windows (the native tests and tools): Latin-1, which has
+// no double-byte characters.
 #include "common/code_page.h"
 
 bool ansi_lead_byte(unsigned char) { return false; }

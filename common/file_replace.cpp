@@ -1,3 +1,5 @@
+// The portable part of safe file replacement: the names of a writer's new files beside the old one
+// (name.PID.SERIAL.tmp), read back to find the files of writers that died.
 #include "common/file_replace.h"
 
 #include <cstddef>

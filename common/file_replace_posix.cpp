@@ -1,3 +1,5 @@
+// Safe file replacement on POSIX (the native tests and tools): the writers' lock file, a new file
+// beside the old one, fsync and rename over it, and the clean-up of dead writers' files.
 #include "common/file_replace.h"
 
 #include <dirent.h>

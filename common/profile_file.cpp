@@ -1,3 +1,6 @@
+// Our own reader and writer of profile (INI) files: lines parsed as the platform's reader parses
+// them, in the system code page or UTF-16, and a changed value written back through safe file
+// replacement.
 #include "common/profile_file.h"
 
 #include <algorithm>

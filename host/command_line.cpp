@@ -1,3 +1,5 @@
+// Reading the host's command line by whole UTF-8 characters: the switch letter (its second
+// character, in capitals) and the preview's parent window handle (the number from its fourth).
 #include "host/command_line.h"
 
 #include <cmath>

@@ -1,7 +1,10 @@
+// Decodes the host's stored JPEG pictures into plain pixels with stb_image (JPEG only, from
+// memory).
 #include "host/picture.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
+#define STBI_SUPPORT_ZLIB  // the animation packs (picture_frames.cpp)
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>

@@ -1,5 +1,5 @@
-// Decoding of the host's stored pictures (JPEG resources) into plain pixels, so that the window side
-// only has to copy them into a bitmap.
+// Decoding of the host's stored pictures (JPEG resources, and animations packed as one resource)
+// into plain pixels, so that the window side only has to copy them into a bitmap.
 #pragma once
 
 #include <cstddef>
@@ -14,3 +14,11 @@ struct Picture {
 
 // Decodes JPEG bytes; false (and an empty picture) when they are not a picture we can read.
 bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Picture& out);
+
+// The JPEG files of an animation's frames, byte for byte as they were packed by
+// assets/settings_dialog/pack_frames.py; false (and none) when the bytes are not such a pack.
+bool UnpackFrames(const std::uint8_t* bytes, std::size_t size,
+                  std::vector<std::vector<std::uint8_t>>& frames);
+
+// Decodes every frame of such a pack; false (and none) when one of them cannot be read.
+bool DecodePictureFrames(const std::uint8_t* bytes, std::size_t size, std::vector<Picture>& out);

@@ -1,3 +1,5 @@
+// The preview's handlers: the host's window made a child of the window named on the command
+// line, sized to it in twips and showing the still, and its unload.
 #include "host/preview.h"
 
 #include <limits>

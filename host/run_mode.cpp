@@ -1,3 +1,5 @@
+// The run-mode supervisor: its load starts the renderer and the chosen music, its three ticks keep
+// the music going and watch for the renderer's window, and its close query stops it all.
 #include "host/run_mode.h"
 
 #include "host/command_line.h"

@@ -1,3 +1,5 @@
+// The host's settings operations over our own profile file: one value read or written, the music
+// settings loaded into the host state, and the file and folder tests that the host shares.
 #include "host/settings_file.h"
 
 #include <sys/stat.h>

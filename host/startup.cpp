@@ -1,3 +1,5 @@
+// The host's start-up: the single-instance test, then the switch picks the preview, the settings
+// dialog or the hidden run-mode window.
 #include "host/startup.h"
 
 #include <limits>

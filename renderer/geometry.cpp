@@ -1,3 +1,5 @@
+// The star field's display list and the sphere's triangle strips, drawn directly or compiled into a
+// display list.
 #include "renderer/geometry.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,5 @@
+// Monitors and heads to the scene's views: mirrored monitors left out, the window over all of the
+// rest, and one view of the whole scene for each monitor or head.
 #include "renderer/monitor_layout.h"
 
 #include <algorithm>

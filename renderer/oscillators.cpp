@@ -1,3 +1,5 @@
+// The oscillator bank that moves the scene and the one random source it and the star field draw
+// from.
 #include "renderer/oscillators.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks the README's Linux-only route ("Building it from the sources") on a clean Debian 12: makes
-# a minimal root with debootstrap from the package mirror this machine already uses, copies this
-# tree into it, and runs the README's commands there one by one, as written, as root: the
-# dependencies, the build, the install, the program (here on a private Xvfb display, which must show
-# the scene) and the uninstall, which must leave the root as the install found it. Stops at the
-# first step that fails. Not part of the test command: it downloads a minimal Debian and the
-# build's packages, and takes a minute or more.
+# Checks the Linux user's guide's route (docs/linux.md, "Building it from the sources") on a clean
+# Debian 12: makes a minimal root with debootstrap from the package mirror this machine already
+# uses, copies this tree into it, and runs the guide's commands there one by one, as written, as
+# root: the dependencies, the build, the install, the program (here on a private Xvfb display,
+# which must show the scene) and the uninstall, which must leave the root as the install found it.
+# Stops at the first step that fails. Not part of the test command: it downloads a minimal Debian
+# and the build's packages, and takes a minute or more.
 #
 #   bash scripts/check-linux-route.sh           # as root; the root is removed at the end
 #   bash scripts/check-linux-route.sh --keep    # keeps the root (its path is printed)
@@ -41,13 +41,13 @@ mirror() {
   done
 }
 
-# The README's commands of the Linux-only route: the indented lines of the first code block after
-# the heading "### Building it from the sources", comments left out.
+# The guide's commands of the Linux-only route: the indented lines of the first code block after
+# the heading "Building it from the sources", comments left out.
 readme_steps() {
-  awk '/^### Building it from the sources/ { section = 1; next }
+  awk '/^#+ Building it from the sources/ { section = 1; next }
        section && /^#/ { exit }
        section && /^    [^ ]/ { block = 1; line = substr($0, 5); sub(/[ \t]+#.*$/, "", line); print line; next }
-       section && block && !/^ *$/ { exit }' README.md
+       section && block && !/^ *$/ { exit }' docs/linux.md
 }
 
 host_tools=()
@@ -61,7 +61,7 @@ fi
 url=$(mirror | head -1)
 [ -n "$url" ] || fail "no Debian 12 (bookworm) mirror in /etc/apt/sources.list*"
 mapfile -t commands < <(readme_steps)
-((${#commands[@]} >= 4)) || fail "the README's Linux-only steps are not where this script looks"
+((${#commands[@]} >= 4)) || fail "the guide's Linux-only steps are not where this script looks"
 
 root=$(mktemp -d /var/tmp/velmora-clean-root.XXXXXX)
 xvfb_pid=""
@@ -85,10 +85,10 @@ in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/s
   TERM=dumb "$@"; }
 tree_of() { in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /root/velmora -o -path /var/cache -o -path /var/log \) -prune -o -print | LC_ALL=C sort; }
 
-echo "Checking the README's Linux-only route on a clean Debian 12 root"
+echo "Checking the guide's Linux-only route on a clean Debian 12 root"
 echo "  root:   $root"
 echo "  mirror: $url"
-echo "  steps:  ${#commands[@]} from README.md (\"Building it from the sources\")"
+echo "  steps:  ${#commands[@]} from docs/linux.md (\"Building it from the sources\")"
 
 step "debootstrap --variant=minbase bookworm (from $url)"
 debootstrap --variant=minbase bookworm "$root" "$url" >"$root.debootstrap.log" 2>&1 ||
@@ -109,7 +109,7 @@ before_install="" installed=""
 for command in "${commands[@]}"; do
   case "$command" in
     /usr/libexec/xscreensaver/velmora*)
-      # The program in its own window, as the README runs it, on a private display whose frame
+      # The program in its own window, as the guide runs it, on a private display whose frame
       # buffer the host reads back: it must show the scene, then end by SIGTERM as it should.
       step "$command   (on a private Xvfb display, which must show the scene)"
       in_root apt-get install -y -qq --no-install-recommends xvfb xauth >/dev/null 2>&1 ||
@@ -166,7 +166,7 @@ done
 
 # The last step uninstalls: what the install made must be gone, and all that was there before it
 # must still be.
-[ -n "$before_install" ] || fail "the README's steps have no cmake --install"
+[ -n "$before_install" ] || fail "the guide's steps have no cmake --install"
 after=$(tree_of)
 left=$(comm -12 <(echo "$installed") <(echo "$after"))
 taken=$(comm -23 <(echo "$before_install") <(echo "$after"))
@@ -174,6 +174,6 @@ taken=$(comm -23 <(echo "$before_install") <(echo "$after"))
 [ -z "$taken" ] || fail "after the last step, some of what was there before the install is gone: $(echo $taken)"
 echo "   after it: everything the install made is gone, everything that was there before is kept"
 echo
-echo "The README's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
+echo "The guide's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
   "the root at the end: $(in_root dpkg-query -W -f='.\n' | wc -l) packages," \
   "$(du -sm --one-file-system "$root" | cut -f1) MB)."

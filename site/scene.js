@@ -2,9 +2,10 @@
 // while someone can see it.
 // Page address options:
 //   ?frame=N&fps=F  draws exactly frame N (clock N / F seconds) and stops, like the still tool.
-//                   N is at most the frames of 24 hours at F, and F at most 1000 (60 when not
-//                   given); beyond that the page says so. The frames are stepped in slices, so
-//                   that the page keeps answering while it steps.
+//                   N is a whole number from 1 to FRAMES_AT_MOST (some seconds of stepping), F a
+//                   number above 0 and at most 1000 (60 when not given), both written in plain
+//                   digits; anything else is refused with a message, never replaced. The frames
+//                   are stepped in slices, so that the page keeps answering while it steps.
 //   ?showfps=1      shows the frame rate in a corner, like velmora -fps
 //   ?bench=S        draws for S seconds and records the frame rate (the benchmark)
 // The live scene draws only while it is in view, the page is shown and the visitor has not paused
@@ -16,19 +17,28 @@
 // The body's data-fullscreen="input" (the scene page) makes a click or a key go full screen.
 // Without WebGL2, or once the scene is gone for good, showNoScene puts the element
 // #velmora-fallback (still picture and words) in its place. A lost context is waited for, with a
-// notice (.scene-lost) over the canvas, its clock held meanwhile, and drawn on again.
+// notice (.scene-lost) over the canvas, its clock held meanwhile, and drawn on again. The page's
+// words are in its own language (the html element's lang). The html element's data-scene says
+// where the scene stands: "starting", "running", "lost", "refused" or "unavailable".
 "use strict";
 
 (function () {
   const canvas = document.getElementById("velmora-scene");
   const root = document.documentElement;
   const options = new URLSearchParams(location.search);
-  const FRAME_HOURS_AT_MOST = 24;
+  // The longest frame link: some seconds of stepping at the 100,000 to 250,000 frames a second
+  // that one core steps (the frames of 2 h 18 min at 60 fps).
+  const FRAMES_AT_MOST = 500000;
   const FPS_AT_MOST = 1000;
   const FRAMES_PER_SLICE = 2000;  // some 16 ms of stepping; the page answers between slices
   const STILL_FRAME = 600;        // the moment of images/scene.png: ten seconds in at 60 fps
   const STILL_FPS = 60;
   let stopDrawing = function () {};  // the live loop's end, once it runs
+  const shown = { firstFrame: false, lost: false };  // what data-scene says while the scene is up
+
+  function showState() {
+    root.dataset.scene = shown.lost ? "lost" : shown.firstFrame ? "running" : "starting";
+  }
 
   // The page's "no scene" state: the still and the words in the scene's place and nothing drawn
   // any more. For a browser without WebGL2 and for a scene whose context is gone for good.
@@ -56,17 +66,14 @@
     }
   }
 
-  // A box of the page's words, one line per language: `texts` maps lang to text.
+  // A box of the page's words in the page's language: `texts` maps lang to text.
   function wordsBox(className, role, texts) {
     const box = document.createElement("div");
     box.className = className;
     box.setAttribute("role", role);
-    Object.keys(texts).forEach(function (lang) {
-      const line = document.createElement("p");
-      line.lang = lang;
-      line.textContent = texts[lang];
-      box.appendChild(line);
-    });
+    const line = document.createElement("p");
+    line.textContent = texts[root.lang] || texts.en;
+    box.appendChild(line);
     return box;
   }
 
@@ -89,7 +96,8 @@
     canvas.addEventListener("webglcontextlost", function (event) {
       event.preventDefault();
       notice.hidden = false;
-      root.dataset.scene = "lost";
+      shown.lost = true;
+      showState();
       hold(true);
     });
     canvas.addEventListener("webglcontextrestored", function () {
@@ -98,7 +106,8 @@
         showNoScene("context-lost");
         return;
       }
-      root.dataset.scene = "running";
+      shown.lost = false;
+      showState();
       hold(false);
     });
   }
@@ -143,7 +152,8 @@
   function markFirstFrame() {
     if (root.dataset.firstFrameMs === undefined) {
       root.dataset.firstFrameMs = performance.now().toFixed(1);  // since the page was asked for
-      root.dataset.scene = "running";
+      shown.firstFrame = true;
+      showState();
     }
   }
 
@@ -165,7 +175,7 @@
     };
   }
 
-  // A message of the scene page over the scene, in both languages: `texts` maps lang to text.
+  // A message of the scene page over the scene: `texts` maps lang to text.
   function pageMessage(role, texts) {
     return document.body.appendChild(wordsBox("scene-message", role, texts));
   }
@@ -179,32 +189,41 @@
     channel.port2.postMessage(null);
   }
 
-  // ?frame=N&fps=F: frames 1 to N stepped in slices, one slice a task, and frame N drawn; a frame
-  // past the frames of 24 hours, or a rate above FPS_AT_MOST, is refused with a message.
-  function drawFixedFrame(scene, page, whenDrawn) {
-    const fps = parseFloat(options.get("fps")) || 60;
-    const frame = Math.max(1, parseInt(options.get("frame"), 10) || 1);
-    const lastFrame = Math.floor(FRAME_HOURS_AT_MOST * 3600 * fps);
+  // The frame link's values, or the words that refuse it: each value in plain digits and within
+  // its bounds (fps 60 when not given), never replaced by another.
+  function frameLink() {
+    const frameText = options.get("frame"), fpsText = options.has("fps") ? options.get("fps") : "60";
+    const fps = /^[0-9]+([.][0-9]+)?$/.test(fpsText) ? Number(fpsText) : NaN;
+    const frame = /^[0-9]+$/.test(frameText) ? Number(frameText) : NaN;
     if (!(fps > 0 && fps <= FPS_AT_MOST)) {
-      pageMessage("alert", {
-        en: "fps=" + options.get("fps") + " is not a frame rate this page draws at: it takes " +
-            "more than 0 and at most " + FPS_AT_MOST + " frames a second.",
-        ja: "fps=" + options.get("fps") + " はこのページが描けるフレームレートではありません。" +
-            "毎秒 0 コマより多く " + FPS_AT_MOST + " コマまでです。",
-      });
+      return { refused: {
+        en: "fps=" + fpsText + " is not a frame rate this page draws at: it takes a number " +
+            "above 0 and at most " + FPS_AT_MOST + " frames a second, in digits.",
+        ja: "fps=" + fpsText + " はこのページが描けるフレームレートではありません。" +
+            "毎秒 0 コマより多く " + FPS_AT_MOST + " コマまでの数を数字で書きます。",
+      } };
+    }
+    if (!(frame >= 1 && frame <= FRAMES_AT_MOST)) {
+      return { refused: {
+        en: "frame=" + frameText + " is not a frame this page draws: it draws the frames from 1 " +
+            "to " + FRAMES_AT_MOST + ", given as a whole number in digits.",
+        ja: "frame=" + frameText + " はこのページが描けるコマではありません。1 から " +
+            FRAMES_AT_MOST + " までのコマを整数で書きます。",
+      } };
+    }
+    return { frame: frame, fps: fps };
+  }
+
+  // ?frame=N&fps=F: frames 1 to N stepped in slices, one slice a task, and frame N drawn; a link
+  // frameLink refuses draws nothing and says why.
+  function drawFixedFrame(scene, page, whenDrawn) {
+    const link = frameLink();
+    if (link.refused) {
+      pageMessage("alert", link.refused);
       root.dataset.scene = "refused";
       return;
     }
-    if (frame > lastFrame) {
-      pageMessage("alert", {
-        en: "Frame " + frame + " is past the last frame this page draws: frame " + lastFrame +
-            " (" + FRAME_HOURS_AT_MOST + " hours at " + fps + " frames a second).",
-        ja: "コマ " + frame + " は、このページが描ける最後のコマ " + lastFrame + "（毎秒 " + fps +
-            " コマで " + FRAME_HOURS_AT_MOST + " 時間）より後です。",
-      });
-      root.dataset.scene = "refused";
-      return;
-    }
+    const frame = link.frame, fps = link.fps;
     let next = 1, progress = null;
     const slice = function () {
       const to = Math.min(frame, next + FRAMES_PER_SLICE - 1);
@@ -213,13 +232,13 @@
       root.dataset.framesStepped = String(to);
       if (to < frame) {
         if (!progress && to >= 50 * FRAMES_PER_SLICE) {  // a wait worth a word
-          progress = pageMessage("status", { en: "", ja: "" });
+          progress = pageMessage("status", { en: "" });
         }
         if (progress) {
           const share = Math.floor(100 * to / frame) + " %";
-          const lines = progress.querySelectorAll("p");
-          lines[0].textContent = "Stepping to frame " + frame + ": " + share;
-          lines[1].textContent = "コマ " + frame + " まで進めています: " + share;
+          progress.firstChild.textContent = root.lang === "ja"
+              ? "コマ " + frame + " まで進めています: " + share
+              : "Stepping to frame " + frame + ": " + share;
         }
         nextTask(slice);
         return;

@@ -1,3 +1,5 @@
+// The system ANSI code page on Windows: its lead bytes and its text to and from UTF-16, as the
+// system converts them.
 #include <windows.h>
 
 #include "common/code_page.h"

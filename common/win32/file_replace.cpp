@@ -1,3 +1,6 @@
+// Safe file replacement on Windows: the writers' lock file, a new file beside the old one, flushed
+// and renamed over it in one step, readers that share it with a replacing writer, and the clean-up
+// of dead writers' files.
 #include "common/file_replace.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Text between a Windows code page and UTF-16 through the system's own conversions.
 #include "common/win32/wide_text.h"
 
 #include <windows.h>

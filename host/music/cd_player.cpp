@@ -1,3 +1,5 @@
+// The CD player over the MCI layer: opens "cdaudio", polls its track and mode, and plays the
+// repeat track again whenever it has stopped.
 #include "host/music/cd_player.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The file player: an MP3 opened and replayed through MCI "MPEGVideo", a WAV looped by the system
+// sound player.
 #include "host/music/file_player.h"
 
 #include <string>

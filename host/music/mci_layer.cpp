@@ -1,3 +1,5 @@
+// The MCI command layer: sends command strings through the music platform, keeps the reply buffer
+// and the last result, and composes the play commands.
 #include "host/music/mci_layer.h"
 
 std::int32_t MciLayer::SendMciCommand(const std::string& command) {

@@ -1,3 +1,5 @@
+// The dialog's caption animation: from the pointer's point at load to the window's rectangle
+// when it opens, and back when it closes.
 #include "host/settings_dialog/animation.h"
 
 namespace {

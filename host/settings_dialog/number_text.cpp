@@ -1,3 +1,5 @@
+// The settings dialog's number texts: the track box's digits, the settings file's number form, and
+// a typed track read as a number, rounded half to even.
 #include "host/settings_dialog/number_text.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The settings dialog's handlers: load, the music source's choice, the file button, "設定" and
+// Cancel, over its view and the host state.
 #include "host/settings_dialog/settings_dialog.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Turns the music file the user chose into a path the system code page can spell: as chosen, or
+// else its short form.
 #include "host/settings_dialog/storable_path.h"
 
 std::optional<std::string> StorablePath(const std::string& chosen_utf8, PathSpelling& system) {

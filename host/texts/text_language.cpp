@@ -1,3 +1,5 @@
+// Picks the string table of the user's interface language: Japanese for any Japanese region,
+// English for every other language.
 #include "host/texts/text_language.h"
 
 namespace velmora {

@@ -1,3 +1,6 @@
+// The host's small forms layer on Windows: one window class for hidden, borderless top-level
+// windows with timers and sizes in twips, the program's folder and command line, and ending at
+// once.
 #include "host/win32/forms.h"
 
 #include "common/win32/wide_text.h"

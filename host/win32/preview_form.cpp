@@ -1,3 +1,5 @@
+// The preview window on Windows: a black child window that paints the decoded still at its natural
+// size, clipped to the picture's place.
 #include "host/win32/preview_form.h"
 
 #include <algorithm>
@@ -10,10 +12,9 @@
 #include "host/win32/host_resources.h"
 
 // The still and the dialog's artwork share the program's one table of data resources.
-static_assert(IDR_PREVIEW_STILL < IDR_BANNER_FIRST ||
-                  IDR_PREVIEW_STILL >= IDR_BANNER_FIRST + IDR_BANNER_SCALES * IDR_BANNER_SCALE_STEP ||
-                  (IDR_PREVIEW_STILL - IDR_BANNER_FIRST) % IDR_BANNER_SCALE_STEP >= IDR_BANNER_FRAMES,
-              "the preview still's number is also a banner frame's");
+static_assert(IDR_PREVIEW_STILL < IDR_BANNER_FRAMES ||
+                  IDR_PREVIEW_STILL >= IDR_BANNER_FRAMES + IDR_BANNER_SCALES,
+              "the preview still's number is also a banner pack's");
 
 namespace {
 

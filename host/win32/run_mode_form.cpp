@@ -1,3 +1,5 @@
+// The run-mode window on Windows: creates the hidden "Orvane_Main" window and turns its three
+// timers and its close request into the run-mode supervisor's calls.
 #include "host/win32/run_mode_form.h"
 
 #include "host/host_texts.h"

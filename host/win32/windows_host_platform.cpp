@@ -1,3 +1,5 @@
+// The host's platform on Windows: each HostPlatform call made with the real system calls
+// (processes, windows, message boxes, the screen in twips, the clock) and the forms it loads.
 #include "host/win32/windows_host_platform.h"
 
 #include "host/screen/win32/screen_twips.h"

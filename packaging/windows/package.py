@@ -1,7 +1,9 @@
 """Packs the two Windows programs for people to download: a zip with one folder
 Velmora-<version>/ (both programs and README.txt) and an installer made by makensis from
 installer.nsi beside this file. Every file carries the same fixed time, and the zip lists its
-entries in a fixed order, so the same programs always give the same bytes.
+entries in a fixed order, so the same programs always give the same bytes. (makensis stores the
+time of each file it packs, the installer's pictures too, in the installer and in the uninstaller
+inside it: they are copied at the fixed time first, as a fresh checkout's own times differ.)
 
   package.py --version 1.0.0 --epoch <seconds> --scr Velmora.scr --dll Velmora.dll
              --icon velmora.ico --art <folder of the installer's pictures> --home-page <address>
@@ -38,6 +40,16 @@ def stage(args, folder):
         os.utime(os.path.join(folder, name), (args.epoch, args.epoch))
 
 
+def stage_art(art, folder, epoch):
+    """The installer's pictures, copied into a folder of their own at the fixed time."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name in sorted(os.listdir(art)):
+        if name.endswith(".bmp"):
+            shutil.copyfile(os.path.join(art, name), os.path.join(folder, name))
+            os.utime(os.path.join(folder, name), (epoch, epoch))
+
+
 def write_zip(folder, path, epoch):
     # Zip times have two-second steps and no zone; the fixed time is taken as UTC.
     stamp = time.gmtime(max(epoch, 315532800))[:6]
@@ -59,10 +71,10 @@ def write_zip(folder, path, epoch):
     os.replace(path + ".tmp", path)
 
 
-def write_installer(args, folder, path):
+def write_installer(args, folder, art, path):
     command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
                f"-DVERSION={args.version}", f"-DSTAGE={folder}", f"-DICON={args.icon}",
-               f"-DART={args.art}", f"-DHOME_PAGE={args.home_page}", f"-DCOMPANY={args.company}",
+               f"-DART={art}", f"-DHOME_PAGE={args.home_page}", f"-DCOMPANY={args.company}",
                f"-DCOPYRIGHT={args.copyright}",
                f"-DOUTFILE={path}.tmp", os.path.join(HERE, "installer.nsi")]
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
@@ -83,7 +95,9 @@ def main():
     folder = os.path.join(args.out, "stage", f"Velmora-{args.version}")
     stage(args, folder)
     write_zip(folder, os.path.join(args.out, f"Velmora-{args.version}-win64.zip"), args.epoch)
-    write_installer(args, folder, os.path.join(args.out, f"Velmora-{args.version}-setup.exe"))
+    art = os.path.join(args.out, "stage", "installer-art")
+    stage_art(args.art, art, args.epoch)
+    write_installer(args, folder, art, os.path.join(args.out, f"Velmora-{args.version}-setup.exe"))
 
 
 if __name__ == "__main__":

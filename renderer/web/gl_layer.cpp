@@ -1,3 +1,5 @@
+// The browser shell's OpenGL 1.x layer: the fixed-function state the scene's calls set, its
+// matrices, lights and display lists, and the frame of clears and draws that those calls record.
 #include "renderer/web/gl_layer.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,5 @@
+// The browser shell's frame steps apart from the browser: start at a size, resize, step and draw a
+// frame, draw it again, and make the drawing again on a new context.
 #include "renderer/web/web_shell.h"
 
 #include <utility>
@@ -22,7 +24,8 @@ bool web_shell_redraw(WebShell& shell) {
   if (!shell.running) return false;
   gl_layer_make_current(&shell.gl);
   scene_draw(shell.scene, shell.view, true);
-  webgl_draw_frame(shell.renderer, shell.gl, gl_layer::take_frame(shell.gl));
+  shell.shown = gl_layer::take_frame(shell.gl);  // what a restored context draws again
+  webgl_draw_frame(shell.renderer, shell.gl, shell.shown);
   return true;
 }
 

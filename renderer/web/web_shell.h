@@ -18,7 +18,7 @@ struct WebShell {
   FrameClock clock;
   SceneView view;
   bool running = false;
-  gl_layer::Frame shown;  // the last frame drawn, to draw again on a new context
+  gl_layer::Frame shown;  // the last frame drawn (or drawn again), to draw again on a new context
 };
 
 // Sets the scene up for a width x height drawing buffer and prepares the WebGL2 drawing; false,
@@ -31,7 +31,8 @@ bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int h
 void web_shell_resize(WebShell& shell, int width, int height);
 
 // Draws the step the scene stands at once more, into the current view: a picture that is not
-// moving, after its drawing buffer has been resized (and so cleared). False once it has finished.
+// moving, after its drawing buffer has been resized (and so cleared); it is then the frame a
+// restored context draws. False once it has finished.
 bool web_shell_redraw(WebShell& shell);
 
 // One frame at the clock reading `clock_ms`; drawn only when `present` (the frames before a

@@ -1,3 +1,5 @@
+// Draws the layer's recorded frames with WebGL2: the shaders that light as OpenGL 1.x does, the
+// display lists' vertex arrays, and the draws of each frame.
 #include "renderer/web/webgl_frame.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 """The real X screensaver framework runs velmora: its daemon, started as an ordinary user (it
 refuses to start programs as root) with a private home whose .xscreensaver lists velmora by the
-line the README and README.Debian give (`GL:   velmora --root`, found on the PATH), runs it on
+line docs/linux.md and README.Debian give (`GL:   velmora --root`, found on the PATH), runs it on
 -activate, ends it on -deactivate, and itself ends on -exit."""
 
 import os
@@ -14,7 +14,7 @@ from xsession import VELMORA, XSession, check, run_tests, wait_scene, wait_until
 # as the user running the test.
 USER = "nobody"
 AS_ROOT = os.geteuid() == 0
-PROGRAMS_LINE = "GL:   velmora --root   \\n\\"  # as the README gives it
+PROGRAMS_LINE = "GL:   velmora --root   \\n\\"  # as docs/linux.md gives it
 
 
 def private_home():

@@ -159,9 +159,9 @@ def test_package_fields_files_and_lintian():
         check(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
             "copyright is not in the machine-readable format")
-        with open(os.path.join(SOURCE_DIR, "README.md")) as f:
-            readme_md = f.read()
-        for name, text in (("README.Debian", readme), ("README.md", readme_md)):
+        with open(os.path.join(SOURCE_DIR, "docs", "linux.md")) as f:
+            linux_guide = f.read()
+        for name, text in (("README.Debian", readme), ("docs/linux.md", linux_guide)):
             check(README_LINE in text and "/etc/X11/app-defaults/XScreenSaver" in text
                   and "Only One Screen Saver" in text
                   and "refuses to run as root" in " ".join(text.split()),

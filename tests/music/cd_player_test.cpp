@@ -1,3 +1,5 @@
+// Tests of the CD player on a fake MCI: the commands it sends, the poll's decisions from the
+// track and the mode, and a drive that is missing or a reply that cannot be read.
 #include <string>
 #include <vector>
 

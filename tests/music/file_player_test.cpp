@@ -1,3 +1,5 @@
+// Tests of the file player on a fake MCI and sound player: the MP3's quoted open, play, restart
+// and stop, and the looped WAV.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,5 @@
+// Tests of the MCI command layer on a fake platform: the play commands it composes, the replies
+// and error markers, and its reply buffer.
 #include <iconv.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of the settings dialog's handlers on a fake view: what loading shows, the choice of a
+// source, the file button, what "設定" writes to the settings file, and the banner.
 #include "host/settings_dialog/settings_dialog.h"
 
 #include <gtest/gtest.h>

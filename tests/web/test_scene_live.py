@@ -2,8 +2,9 @@
 goes full screen on a key with the cursor hidden and leaves on Escape, shows a frame-rate readout
 when asked, with no console errors; it lives through a lost WebGL context, on both pages; in a
 browser without WebGL2 both pages show the still picture in the scene's place and say why; a frame
-link past its bound is refused with a message, and a long one is stepped while the page keeps
-answering."""
+link whose values are not plain digits within their bounds is refused with a message in the
+page's language, and the longest one is stepped in seconds while the page keeps answering, and
+tells the truth about a context lost meanwhile."""
 
 import base64
 import io
@@ -106,7 +107,8 @@ def notice_figures(page, picture):
 # (page, what is compared after the context is back): the live page must move again; a fixed
 # frame must come back exactly as it was, drawn with the programs and buffers made again.
 LOSS_CASES = [("scene.html", "moving"), ("scene.html?frame=600&fps=60", "same picture"),
-              ("index.html", "moving")]
+              ("index.html", "moving"), ("scene.ja.html?frame=600&fps=60", "same picture")]
+LOST_WORDS = {"en": "lost its drawing context", "ja": "描画コンテキストが失われました"}
 
 
 def test_lives_through_a_lost_context():
@@ -119,8 +121,9 @@ def test_lives_through_a_lost_context():
             page.wait_for(f"{SCENE} === 'lost'", 10, f"{address}: the page saying it is lost")
             time.sleep(0.5)  # no frame is drawn meanwhile, and the notice stays
             lines, inside, outside = notice_figures(page, screenshot(page))
-            check(any("lost its drawing context" in line for line in lines),
-                  f"{address}: the notice shown while lost: {lines!r}")
+            words = LOST_WORDS["ja" if ".ja." in address else "en"]
+            check(len(lines) == 1 and words in lines[0],
+                  f"{address}: the notice shown while lost, in the page's language: {lines!r}")
             check(inside > 100, f"{address}: only {inside} light pixels in the notice's lines")
             check(outside < 20, f"{address}: {outside} light pixels of a picture while lost")
 
@@ -192,30 +195,57 @@ def test_without_webgl2_each_page_shows_the_still_in_the_scenes_place_and_says_s
         check(not page.errors, f"console errors: {page.errors}")
 
 
-# A frame link past the frames of 24 hours (or at a rate past 1000 fps) is refused at once with
-# a message in the middle of the page, before a single frame is stepped.
+# A frame link whose values are not plain digits within their bounds is refused at once with a
+# message in the middle of the page, in the page's language only, before a single frame is
+# stepped: (page, query, the message's words).
+FRAME_WORDS = "is not a frame this page draws: it draws the frames from 1 to 500000"
+FPS_WORDS = "is not a frame rate this page draws at"
 REFUSED_FRAME_LINKS = [
-    ("frame=20000000", "Frame 20000000 is past the last frame this page draws: frame 5184000"),
-    ("frame=86401&fps=1", "Frame 86401 is past the last frame this page draws: frame 86400"),
-    ("frame=10&fps=5000", "fps=5000 is not a frame rate this page draws at"),
+    ("scene.html", "frame=500001", "frame=500001 " + FRAME_WORDS),
+    ("scene.html", "frame=1e9", "frame=1e9 " + FRAME_WORDS),
+    ("scene.html", "frame=-5", "frame=-5 " + FRAME_WORDS),
+    ("scene.html", "frame=abc", "frame=abc " + FRAME_WORDS),
+    ("scene.html", "frame=0", "frame=0 " + FRAME_WORDS),
+    ("scene.html", "frame=2.5", "frame=2.5 " + FRAME_WORDS),
+    ("scene.html", "frame=", "frame= " + FRAME_WORDS),
+    ("scene.html", "frame=10&fps=5000", "fps=5000 " + FPS_WORDS),
+    ("scene.html", "frame=10&fps=0", "fps=0 " + FPS_WORDS),
+    ("scene.html", "frame=10&fps=NaN", "fps=NaN " + FPS_WORDS),
+    ("scene.html", "frame=10&fps=-1", "fps=-1 " + FPS_WORDS),
+    ("scene.html", "frame=10&fps=1e3", "fps=1e3 " + FPS_WORDS),
+    ("scene.html", "frame=10&fps=Infinity", "fps=Infinity " + FPS_WORDS),
+    ("scene.ja.html", "frame=abc", "frame=abc はこのページが描けるコマではありません"),
+    ("scene.ja.html", "frame=10&fps=0", "fps=0 はこのページが描けるフレームレートではありません"),
 ]
+
+LAST_FRAME = 500000
+
+
+def middle_message(page):
+    return page.evaluate("""(() => {
+      const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2 - 10);
+      const m = e && (e.closest('.scene-message') || e.closest('.scene-lost'));
+      return m ? m.innerText : '';
+    })()""")
 
 
 def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
     with static_server(SITE) as base, chromium() as page:
-        for query, words in REFUSED_FRAME_LINKS:
-            page.open(f"{base}scene.html?{query}", 800, 600)
+        for name, query, words in REFUSED_FRAME_LINKS:
+            page.open(f"{base}{name}?{query}", 800, 600)
             page.wait_for(f"{SCENE} === 'refused'", 10, f"{query}: the page refusing the frame")
-            shown = page.evaluate("""(() => {
-              const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2 - 30);
-              const m = e && e.closest('.scene-message');
-              return [m ? m.innerText : '', document.documentElement.dataset.framesStepped];
-            })()""")
-            check(words in shown[0], f"{query}: the middle of the page says {shown[0]!r}")
-            check(shown[1] is None, f"{query}: {shown[1]} frames were stepped")
+            shown = middle_message(page)
+            check(shown.strip() == words or shown.startswith(words),
+                  f"{name}?{query}: the middle of the page says {shown!r}")
+            check("\n" not in shown.strip(), f"{name}?{query}: more than one line: {shown!r}")
+            stepped = page.evaluate("document.documentElement.dataset.framesStepped")
+            check(stepped is None, f"{query}: {stepped} frames were stepped")
 
-        # 300000 frames: while they are stepped the page answers scripts, again and again.
-        page.open(f"{base}scene.html?frame=300000&fps=60", 800, 600)
+        # The last frame a link may ask for: while its frames are stepped the page answers scripts
+        # again and again; the context lost meanwhile, the page says so until it is back, also
+        # once the stepping has ended, and then shows the frame.
+        started = time.monotonic()
+        page.open(f"{base}scene.html?frame={LAST_FRAME}", 800, 600)
         seen = set()
         while True:
             stepped, drawn = page.evaluate("[document.documentElement.dataset.framesStepped,"
@@ -224,12 +254,22 @@ def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
                 break
             if stepped:
                 seen.add(int(stepped))
+                if len(seen) == 3:
+                    page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
             time.sleep(0.05)
-        print(f"frame=300000: the page answered at {len(seen)} points while stepping")
-        check(drawn == "300000", f"frame {drawn} drawn")
-        check(len(seen) >= 3 and max(seen) < 300000,
+        print(f"frame={LAST_FRAME}: drawn {time.monotonic() - started:.1f} s after asking; the "
+              f"page answered at {len(seen)} points while stepping")
+        check(drawn == str(LAST_FRAME), f"frame {drawn} drawn")
+        check(len(seen) >= 3 and max(seen) < LAST_FRAME,
               f"the page answered only at {sorted(seen)} frames stepped")
-        check(screenshot(page).getbbox() is not None, "frame 300000 is black")
+        state = page.evaluate(SCENE)
+        check(state == "lost", f"the stepping ended while the context was lost: the page says "
+                               f"{state!r}")
+        check("lost its drawing context" in middle_message(page),
+              f"the middle of the page says {middle_message(page)!r} while lost")
+        page.evaluate("loseContext.restoreContext(); true")
+        page.wait_for(f"{SCENE} === 'running'", 30, "the scene running again")
+        check(screenshot(page).getbbox() is not None, f"frame {LAST_FRAME} is black")
         check(not page.errors, f"console errors: {page.errors}")
 
 

@@ -4,7 +4,8 @@ out of view or while its window is minimized, and comes back where it stood, not
 away would have taken it; its pause/play button is reached and pressed with the keyboard, in both
 languages, with its accessible name saying what a press does; with reduced motion asked for it
 starts paused on the still (frame 600 at 60 fps of velmora_still, at the canvas's size), which
-keeps its shape when the window changes."""
+keeps its shape when the window changes; a context lost and given back after a resize draws the
+still picture again at the canvas's size of now."""
 
 import base64
 import io
@@ -15,6 +16,7 @@ import time
 from PIL import Image, ImageChops
 
 import pixels
+from test_scene_live import LOSE
 from browser import SITE, VELMORA_STILL, WORK, check, chromium, run_tests, static_server
 
 # Counts the draw calls, and keeps for each frame (from one clear to the next) the 4x4 matrices in
@@ -200,6 +202,77 @@ def shown_above_the_buttons(page):
     shown = scene_picture(page, (left, top, width, height)).crop((0, 0, int(width), rows))
     still = still_of(int(width), int(height)).crop((0, 0, int(width), rows))
     return shown, still
+
+
+def resize(page, width, height):
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+              deviceScaleFactor=1, mobile=False)
+    page.wait_for(f"""(() => {{ const c = document.getElementById('velmora-scene');
+        const r = c.getBoundingClientRect();
+        return c.width === Math.round(r.width) && c.height === Math.round(r.height); }})()""",
+                  10, f"the canvas following the window to {width}x{height}")
+    time.sleep(0.3)
+
+
+def lose_and_restore(page):
+    page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
+    page.wait_for("document.documentElement.dataset.scene === 'lost'", 10, "the context lost")
+    page.evaluate("loseContext.restoreContext(); true")
+    page.wait_for("document.documentElement.dataset.scene === 'running'", 30,
+                  "the scene running again")
+    time.sleep(0.3)
+
+
+def press_pause(page):
+    page.evaluate("document.querySelector('.scene-motion').click()")
+    page.wait_for("document.querySelector('.scene-motion').dataset.motion === 'paused'", 5,
+                  "paused")
+
+
+# (page, reduced motion, what to do once it runs, the picture and what it must match: the still
+# of the canvas's size, or none for the paused scene, whose picture after the resize is the one).
+RESTORE_AFTER_RESIZE = [
+    ("scene.html?frame=600&fps=60", False, None,
+     lambda page: (page.canvas_picture(), still_of(*canvas_size(page)))),
+    ("index.html", True, None, shown_above_the_buttons),
+    ("index.html", False, press_pause, lambda page: (scene_picture(page), None)),
+]
+
+
+def canvas_size(page):
+    return page.evaluate("[document.getElementById('velmora-scene').width,"
+                         " document.getElementById('velmora-scene').height]")
+
+
+def test_a_context_restored_after_a_resize_draws_the_still_picture_at_its_new_size():
+    with static_server(SITE) as base, chromium() as page:
+        for address, reduced, prepare, picture in RESTORE_AFTER_RESIZE:
+            page.call("Emulation.setEmulatedMedia", features=[
+                {"name": "prefers-reduced-motion", "value": "reduce" if reduced else ""}])
+            page.open(f"{base}{address}", 640, 480)
+            page.wait_for("document.documentElement.dataset.scene === 'running'", 60,
+                          f"{address}: the scene")
+            if address.startswith("scene.html?frame="):
+                page.wait_for("document.documentElement.dataset.frameDrawn", 60, "the frame")
+            if prepare:
+                prepare(page)
+            resize(page, 1000, 800)
+            case = f"{address}{' (reduced motion)' if reduced else ''}"
+            shown, still = picture(page)
+            lose_and_restore(page)
+            again, _ = picture(page)
+            if still is None:  # the paused frame: the same picture as before the loss
+                differing = changed_pixels(shown, again)
+                print(f"{case}: {differing} pixels differ after the restore")
+                check(differing == 0 and again.getbbox() is not None,
+                      f"{case}: {differing} pixels differ from the picture before the loss")
+            else:
+                figures = pixels.agreement(again, still)
+                print(f"{case}, restored at {canvas_size(page)}: {pixels.describe(figures)}")
+                check(not pixels.problems(figures),
+                      f"{case}: after the restore not the still of {canvas_size(page)}: "
+                      f"{pixels.problems(figures)}")
+        check(not page.errors, f"console errors: {page.errors}")
 
 
 def test_reduced_motion_starts_paused_on_the_still_of_its_size():

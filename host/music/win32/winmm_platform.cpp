@@ -1,3 +1,5 @@
+// The music platform on Windows: the real winmm calls (MCI strings, their error texts, the sound
+// player), with a bounded wait after a sound's start until its threads have settled.
 #include "host/music/win32/winmm_platform.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The primary screen's size and pixels per twip from the system's device context.
 #include "host/screen/win32/screen_twips.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// What the settings dialog's own controls share: the application's pointer, the parent's
+// background painted behind a control, and the registration of each control's window class.
 #include "host/settings_dialog/win32/controls.h"
 
 namespace dialog_controls {

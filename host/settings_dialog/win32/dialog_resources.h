@@ -6,7 +6,5 @@
 /* The markers and banner frames at screen scale s (0: 100 %, 1: 125 %, 2: 150 %, 3: 200 %). */
 #define IDB_MARKER_OFF 602     /* selector not selected: IDB_MARKER_OFF + 2 s */
 #define IDB_MARKER_ON 603      /* selector selected: IDB_MARKER_ON + 2 s */
-#define IDR_BANNER_FIRST 611   /* banner frame n (1..24): IDR_BANNER_FIRST + 100 s + n - 1 */
-#define IDR_BANNER_SCALE_STEP 100
-#define IDR_BANNER_FRAMES 24
+#define IDR_BANNER_FRAMES 611  /* the pack of the 24 banner frames: IDR_BANNER_FRAMES + s */
 #define IDR_BANNER_SCALES 4

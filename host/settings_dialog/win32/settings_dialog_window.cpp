@@ -170,19 +170,21 @@ int ArtScaleFor(int dpi) {
   return best;
 }
 
-HBITMAP BannerFrame(HINSTANCE instance, int scale, int frame) {
-  const int id = IDR_BANNER_FIRST + IDR_BANNER_SCALE_STEP * scale + frame - 1;
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id),
+// The banner's frames drawn for a screen scale, from their pack in the resources; none when the
+// pack cannot be read.
+std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FRAMES + scale),
                               reinterpret_cast<LPCWSTR>(RT_RCDATA));
-  if (!found) return nullptr;
-  HGLOBAL loaded = LoadResource(instance, found);
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  Picture picture;
-  if (!bytes || !DecodePicture(static_cast<const std::uint8_t*>(bytes),
-                               SizeofResource(instance, found), picture)) {
-    return nullptr;
+  std::vector<Picture> pictures;
+  if (bytes) {
+    DecodePictureFrames(static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, found),
+                        pictures);
   }
-  return BitmapOf(picture);
+  std::vector<HBITMAP> frames;
+  for (const Picture& picture : pictures) frames.push_back(BitmapOf(picture));
+  return frames;
 }
 
 class DialogWindow final : public SettingsDialogView {
@@ -383,7 +385,8 @@ bool DialogWindow::Create() {
   const int scale = ArtScaleFor(dpi_y_);
   marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF + 2 * scale, IMAGE_BITMAP, 0, 0));
   marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON + 2 * scale, IMAGE_BITMAP, 0, 0));
-  for (int n = 1; n <= kBannerFrames; ++n) banner_[n - 1] = BannerFrame(instance_, scale, n);
+  const std::vector<HBITMAP> frames = BannerFrames(instance_, scale);
+  for (int n = 0; n < kBannerFrames && n < int(frames.size()); ++n) banner_[n] = frames[n];
   hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
   dialog_controls::Register(instance_);

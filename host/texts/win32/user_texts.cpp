@@ -1,3 +1,5 @@
+// Reads a text from the program's string table for the user's interface language, falling back to
+// the English table, as UTF-8.
 #include "host/texts/win32/user_texts.h"
 
 #include <windows.h>

@@ -48,6 +48,30 @@ def test_a_missing_window_is_reported():
     h.check_equal(code, 1, "driver wait result on timeout")
 
 
+# A command short of its words is refused with its own usage before it touches any window; a
+# word that names no command is refused too.
+BAD_USAGE = [
+    (("frobnicate",), "unknown command frobnicate"),
+    (("info",), "usage: info HWND"),
+    (("mousedown", "0x10", "5"), "usage: mousedown HWND X Y"),
+    (("place", "0x10", "1", "2", "3"), "usage: place HWND X Y W H"),
+    (("cursor", "5"), "usage: cursor X Y"),
+    (("string", "C:\\windows\\system32\\user32.dll"), "usage: string FILE ID"),
+    (("parent", "100"), "usage: parent W H"),
+]
+
+
+def test_bad_usage_is_refused_with_the_command_s_usage():
+    for words, message in BAD_USAGE:
+        try:
+            h.driver(*words)
+        except h.DriverError as error:
+            h.check_equal(error.code, 2, f"exit code of {words}")
+            h.check(any(message in line for line in error.own), f"{words}: {error.own}")
+        else:
+            h.check(False, f"{words} was not refused")
+
+
 def test_capture_copies_the_window_pixels():
     window, proc = h.parent_window(64, 48, title="capture me")
     image = h.capture_window(window["hwnd"], h.STATE_DIR + "/logs/capture-me.bmp", client=True)

@@ -19,8 +19,8 @@ TEXTS = user_texts.for_locale(h.LOCALE)  # the test's locale sets the interface 
 LANGUAGE = "ja" if h.LOCALE.startswith("ja") else "en"
 CHOOSER_TITLE = TEXTS["chooser_title"]
 MUSIC_DIR = os.path.join(h.DRIVE_C, "My Music")
-# The whole screen, and the dialog alone: the picture of the dialog in the README and on the home
-# page, one for each interface language (docs/images/settings-dialog-<ja|en>.png).
+# The whole screen, and the dialog alone: the picture of the dialog in docs/windows.md and on the
+# home page, one for each interface language (docs/images/settings-dialog-<ja|en>.png).
 SCREENSHOT = os.path.join(h.STATE_DIR, "logs", f"settings-dialog-screen-{LANGUAGE}.png")
 DIALOG_PICTURE = os.path.join(h.STATE_DIR, "logs", f"settings-dialog-{LANGUAGE}.png")
 CURSOR_IMAGE = os.path.abspath("velmora_cursor_image")  # built beside this test's CTest folder

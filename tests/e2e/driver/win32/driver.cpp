@@ -2,65 +2,10 @@
 // outside, the way a person would, with no window manager. One command per run; every window it
 // reports is one JSON object on one line of standard output (UTF-8). Errors go to standard error.
 //
-//   find [--title T] [--class C] [--visible]      top-level windows that match, one per line
-//   info HWND                                     one window
-//   children HWND                                 its descendants, with control id and text
-//   text HWND                                     {"text": ...} read with WM_GETTEXT
-//   wait [--title T] [--class C] [--visible] [--timeout MS]      until one matches, then print it
-//   waitgone [--title T] [--class C] [--timeout MS]              until none matches
-//   click HWND [--force]                          post BM_CLICK (refused when disabled)
-//   click HWND X Y                                post button down and up at a client point
-//   mousedown HWND X Y | mouseup HWND X Y | move HWND X Y        post one mouse message
-//   cursor X Y                                    SetCursorPos (screen coordinates)
-//   type HWND TEXT                                post WM_CHAR for each character
-//   key HWND KEY...                               post WM_KEYDOWN and WM_KEYUP for each key
-//   sendkey HWND KEY...                           SetForegroundWindow, then SendInput each key;
-//                                                 ALT+N, SHIFT+TAB: the keys before '+' held
-//   accessible HWND                               {"name", "role", "state", "shortcut"} of the
-//                                                 window's client object, as a screen reader
-//                                                 reads it (AccessibleObjectFromWindow)
-//   close HWND | sysclose HWND                    post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE
-//   post HWND MSG WPARAM LPARAM                   post any message (numbers: decimal or 0x hex)
-//   place HWND X Y W H                            SetWindowPos: move and size the window
-//   send HWND MSG WPARAM LPARAM                   send it (2 s timeout), print {"result": ...}
-//   textfit HWND FACE POINTS WEIGHT               each visible button and static text of the
-//                                                 window: {"id", "class", "kind", "text", "rect",
-//                                                 "needed": [w, h]}, the room its text takes in
-//                                                 that font at the screen's dpi (DrawText: one
-//                                                 line for a button, wrapped at the control's
-//                                                 width for a static text); another process's
-//                                                 font cannot be selected here, so the window's
-//                                                 own font is named
-//   printwindow HWND FILE.bmp [--client]          PrintWindow into a 24-bit bitmap file
-//   capture HWND FILE.bmp [--client]              BitBlt from the window's DC into such a file
-//   screen                                        {"width": ..., "height": ..., "bpp": ...}
-//   monitors                                      {"rect": [l, t, r, b], "primary": bool} each
-//   displaymode W H                               {"result": n} of ChangeDisplaySettings to WxH
-//   codepage                                      {"acp", "oemcp", "ui_language", "user_lcid"}
-//                                                 of this process
-//   dpi HWND                                      {"awareness", "per_monitor_v2", "dpi"}: the DPI
-//                                                 awareness the window was made with (0 unaware,
-//                                                 1 system, 2 per monitor; -1 where the system
-//                                                 cannot say) and its DPI
-//   counts HWND                                   {"pid", "handles", "gdi", "user"} of the process
-//                                                 that owns the window (GetProcessHandleCount,
-//                                                 GetGuiResources; where those are not
-//                                                 implemented, as under Wine, the system's handle
-//                                                 list and the process's GDI handle table count)
-//   hold                                          print {"ready": true}, then live until killed
-//   parent W H [--title T] [--x X] [--y Y]        open a plain window with a W x H client area,
-//          [--ends-on-escape]                     print it, live until it is closed or killed
-//                                                 (or, like the renderer, until Escape's key-down)
-//   version FILE                                  the file's version record: fixed numbers, the
-//                                                 translations and the strings of the first one
-//   string FILE ID                                {"text": ...}: LoadString of the file's string ID
-//   manifest FILE                                 {"text", "dpi_aware", "dpi_awareness",
-//                                                 "run_level"}: its manifest resource, read by the
-//                                                 loader's activation context
-//   registry KEY                                  each value of HKCU\... or HKLM\... (64-bit view):
-//                                                 {"name", "type", "data"} (text or number)
-//   longpath PATH                                 {"path": ...}: GetLongPathName
+//   test_driver COMMAND [WORDS] [--title T] [--class C] [--visible] [--timeout MS] [--force]
+//               [--client] [--x X] [--y Y] [--ends-on-escape]
 //
+// The commands, each with its words and what it prints, are the table kCommands at the end.
 // KEY is a name (ESCAPE, RETURN, SPACE, TAB, BACK, LEFT, UP, RIGHT, DOWN, F1..F12, A..Z, 0..9)
 // or a virtual-key number. Exit code: 0 done, 1 not found or timed out, 2 bad usage, 3 refused.
 #include <windows.h>
@@ -531,7 +476,6 @@ LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 int run_parent(const Args& a) {
-  if (a.words.size() < 2) return fail(2, "usage: parent W H [--title T] [--x X] [--y Y] [--ends-on-escape]");
   WNDCLASSW wc{};
   wc.lpfnWndProc = parent_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -689,221 +633,342 @@ int press(HWND hwnd, UINT down, WPARAM down_w, LPARAM down_l, UINT up, WPARAM up
   return fail(1, "PostMessage failed");
 }
 
-int run(const std::wstring& cmd, const Args& a) {
-  HWND hwnd = nullptr;
-  int bad = 0;
-  if (cmd == L"find") {
-    for (HWND w : find_windows(a)) emit(window_json(w, false));
-    return 0;
-  }
-  if (cmd == L"wait" || cmd == L"waitgone") {
-    bool want_present = cmd == L"wait";
-    DWORD start = GetTickCount();
-    DWORD longest = 0;  // the longest search, named in the verdict: a held-up process shows there
-    for (long searches = 1;; ++searches) {
-      // The verdict comes from a search begun at or after the deadline: one begun before it and
-      // held up past it (a loaded machine) says nothing of the windows at the deadline.
-      const DWORD began = GetTickCount();
-      const bool last = static_cast<long>(began - start) >= a.timeout_ms;
-      std::vector<HWND> found = find_windows(a);
-      longest = std::max(longest, GetTickCount() - began);
-      if (want_present && !found.empty()) {
-        emit(window_json(found[0], false));
-        return 0;
-      }
-      if (!want_present && found.empty()) return 0;
-      if (last)
-        return fail(1, std::string(want_present ? "timed out waiting for the window"
-                                                : "the window is still there") +
-                           " (" + std::to_string(searches) + " searches in " +
-                           std::to_string(GetTickCount() - start) + " ms, the longest " +
-                           std::to_string(longest) + " ms)");
-      Sleep(20);
+// ---- the commands, one procedure each ----
+
+int find_command(const Args& a, HWND) {
+  for (HWND w : find_windows(a)) emit(window_json(w, false));
+  return 0;
+}
+
+// Searches until a window matches (or, for `waitgone`, none does) or the timeout has passed.
+int wait_for(const Args& a, bool want_present) {
+  DWORD start = GetTickCount();
+  DWORD longest = 0;  // the longest search, named in the verdict: a held-up process shows there
+  for (long searches = 1;; ++searches) {
+    // The verdict comes from a search begun at or after the deadline: one begun before it and
+    // held up past it (a loaded machine) says nothing of the windows at the deadline.
+    const DWORD began = GetTickCount();
+    const bool last = static_cast<long>(began - start) >= a.timeout_ms;
+    std::vector<HWND> found = find_windows(a);
+    longest = std::max(longest, GetTickCount() - began);
+    if (want_present && !found.empty()) {
+      emit(window_json(found[0], false));
+      return 0;
     }
+    if (!want_present && found.empty()) return 0;
+    if (last)
+      return fail(1, std::string(want_present ? "timed out waiting for the window"
+                                              : "the window is still there") +
+                         " (" + std::to_string(searches) + " searches in " +
+                         std::to_string(GetTickCount() - start) + " ms, the longest " +
+                         std::to_string(longest) + " ms)");
+    Sleep(20);
   }
-  if (cmd == L"info") {
-    if ((bad = need_window(a, 1, "info HWND", &hwnd))) return bad;
-    emit(window_json(hwnd, GetParent(hwnd) != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)));
-    return 0;
-  }
-  if (cmd == L"children") {
-    if ((bad = need_window(a, 1, "children HWND", &hwnd))) return bad;
-    std::vector<HWND> kids;
-    EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&kids));
-    for (HWND k : kids) emit(window_json(k, true));
-    return 0;
-  }
-  if (cmd == L"text") {
-    if ((bad = need_window(a, 1, "text HWND", &hwnd))) return bad;
-    emit("{\"text\": " + json_string(text_of(hwnd)) + "}");
-    return 0;
-  }
-  if (cmd == L"click") {
-    if ((bad = need_window(a, 1, "click HWND [X Y] [--force]", &hwnd))) return bad;
-    if (a.words.size() >= 3) {
-      long x = number(a.words[1]), y = number(a.words[2]);
-      return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) ||
-             press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    if (!IsWindowEnabled(hwnd) && !a.force) return fail(3, "refused: the control is disabled");
-    return PostMessageW(hwnd, BM_CLICK, 0, 0) ? 0 : fail(1, "PostMessage failed");
-  }
-  if (cmd == L"mousedown" || cmd == L"mouseup" || cmd == L"move") {
-    if ((bad = need_window(a, 3, "mousedown|mouseup|move HWND X Y", &hwnd))) return bad;
+}
+
+int wait_command(const Args& a, HWND) { return wait_for(a, true); }
+int wait_gone_command(const Args& a, HWND) { return wait_for(a, false); }
+
+int info_command(const Args&, HWND hwnd) {
+  emit(window_json(hwnd, GetParent(hwnd) != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)));
+  return 0;
+}
+
+int children_command(const Args&, HWND hwnd) {
+  std::vector<HWND> kids;
+  EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&kids));
+  for (HWND k : kids) emit(window_json(k, true));
+  return 0;
+}
+
+int text_command(const Args&, HWND hwnd) {
+  emit("{\"text\": " + json_string(text_of(hwnd)) + "}");
+  return 0;
+}
+
+int click_command(const Args& a, HWND hwnd) {
+  if (a.words.size() >= 3) {
     long x = number(a.words[1]), y = number(a.words[2]);
-    if (cmd == L"mousedown") return post_mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    if (cmd == L"mouseup") return post_mouse(hwnd, WM_LBUTTONUP, 0, x, y);
-    return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y);
+    return post_mouse(hwnd, WM_MOUSEMOVE, 0, x, y) ||
+           press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   }
-  if (cmd == L"cursor") {
-    if (a.words.size() < 2) return fail(2, "usage: cursor X Y");
-    return SetCursorPos(number(a.words[0]), number(a.words[1])) ? 0 : fail(1, "SetCursorPos failed");
+  if (!IsWindowEnabled(hwnd) && !a.force) return fail(3, "refused: the control is disabled");
+  return PostMessageW(hwnd, BM_CLICK, 0, 0) ? 0 : fail(1, "PostMessage failed");
+}
+
+int mouse_at(const Args& a, HWND hwnd, UINT msg, WPARAM buttons) {
+  return post_mouse(hwnd, msg, buttons, number(a.words[1]), number(a.words[2]));
+}
+
+int mouse_down_command(const Args& a, HWND hwnd) { return mouse_at(a, hwnd, WM_LBUTTONDOWN, MK_LBUTTON); }
+int mouse_up_command(const Args& a, HWND hwnd) { return mouse_at(a, hwnd, WM_LBUTTONUP, 0); }
+int move_command(const Args& a, HWND hwnd) { return mouse_at(a, hwnd, WM_MOUSEMOVE, 0); }
+
+int cursor_command(const Args& a, HWND) {
+  return SetCursorPos(number(a.words[0]), number(a.words[1])) ? 0 : fail(1, "SetCursorPos failed");
+}
+
+int type_command(const Args& a, HWND hwnd) {
+  for (wchar_t c : a.words[1])
+    if (!PostMessageW(hwnd, WM_CHAR, c, 1)) return fail(1, "PostMessage failed");
+  return 0;
+}
+
+int key_command(const Args& a, HWND hwnd) {
+  for (size_t i = 1; i < a.words.size(); ++i) {
+    WORD vk = key_code(a.words[i]);
+    if (int bad = press(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false), WM_KEYUP, vk, key_lparam(vk, true)))
+      return bad;
   }
-  if (cmd == L"type") {
-    if ((bad = need_window(a, 2, "type HWND TEXT", &hwnd))) return bad;
-    for (wchar_t c : a.words[1])
-      if (!PostMessageW(hwnd, WM_CHAR, c, 1)) return fail(1, "PostMessage failed");
-    return 0;
-  }
-  if (cmd == L"key") {
-    if ((bad = need_window(a, 2, "key HWND KEY...", &hwnd))) return bad;
-    for (size_t i = 1; i < a.words.size(); ++i) {
-      WORD vk = key_code(a.words[i]);
-      if ((bad = press(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false), WM_KEYUP, vk, key_lparam(vk, true))))
-        return bad;
+  return 0;
+}
+
+int send_key_command(const Args& a, HWND hwnd) {
+  SetForegroundWindow(hwnd);
+  for (size_t i = 1; i < a.words.size(); ++i) {
+    std::vector<WORD> keys;  // held ones first, the pressed one last
+    for (size_t at = 0; at <= a.words[i].size();) {
+      size_t plus = a.words[i].find(L'+', at + 1);  // a lone "+" is the key itself
+      if (plus == std::wstring::npos) plus = a.words[i].size();
+      keys.push_back(key_code(a.words[i].substr(at, plus - at)));
+      at = plus + 1;
     }
-    return 0;
-  }
-  if (cmd == L"sendkey") {
-    if ((bad = need_window(a, 2, "sendkey HWND KEY...", &hwnd))) return bad;
-    SetForegroundWindow(hwnd);
-    for (size_t i = 1; i < a.words.size(); ++i) {
-      std::vector<WORD> keys;  // held ones first, the pressed one last
-      for (size_t at = 0; at <= a.words[i].size();) {
-        size_t plus = a.words[i].find(L'+', at + 1);  // a lone "+" is the key itself
-        if (plus == std::wstring::npos) plus = a.words[i].size();
-        keys.push_back(key_code(a.words[i].substr(at, plus - at)));
-        at = plus + 1;
-      }
-      std::vector<INPUT> in(keys.size() * 2);
-      for (size_t k = 0; k < keys.size(); ++k) {
-        INPUT& down = in[k];
-        INPUT& up = in[in.size() - 1 - k];
-        down.type = up.type = INPUT_KEYBOARD;
-        down.ki.wVk = up.ki.wVk = keys[k];
-        up.ki.dwFlags = KEYEVENTF_KEYUP;
-      }
-      const UINT n = static_cast<UINT>(in.size());
-      if (SendInput(n, in.data(), sizeof(INPUT)) != n) return fail(1, "SendInput failed");
-      Sleep(kPressHoldMs);
+    std::vector<INPUT> in(keys.size() * 2);
+    for (size_t k = 0; k < keys.size(); ++k) {
+      INPUT& down = in[k];
+      INPUT& up = in[in.size() - 1 - k];
+      down.type = up.type = INPUT_KEYBOARD;
+      down.ki.wVk = up.ki.wVk = keys[k];
+      up.ki.dwFlags = KEYEVENTF_KEYUP;
     }
-    return 0;
+    const UINT n = static_cast<UINT>(in.size());
+    if (SendInput(n, in.data(), sizeof(INPUT)) != n) return fail(1, "SendInput failed");
+    Sleep(kPressHoldMs);
   }
-  if (cmd == L"close" || cmd == L"sysclose") {
-    if ((bad = need_window(a, 1, "close|sysclose HWND", &hwnd))) return bad;
-    BOOL ok = cmd == L"close" ? PostMessageW(hwnd, WM_CLOSE, 0, 0)
-                              : PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return ok ? 0 : fail(1, "PostMessage failed");
+  return 0;
+}
+
+int close_command(const Args&, HWND hwnd) {
+  return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : fail(1, "PostMessage failed");
+}
+
+int system_close_command(const Args&, HWND hwnd) {
+  return PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : fail(1, "PostMessage failed");
+}
+
+int place_command(const Args& a, HWND hwnd) {
+  const BOOL ok = SetWindowPos(hwnd, nullptr, number(a.words[1]), number(a.words[2]),
+                               number(a.words[3]), number(a.words[4]),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+  return ok ? 0 : fail(1, "SetWindowPos failed");
+}
+
+// The message, WPARAM and LPARAM of `post` and `send`, after the window.
+struct Message {
+  UINT msg;
+  WPARAM w;
+  LPARAM l;
+};
+
+Message message_of(const Args& a) {
+  return {static_cast<UINT>(number(a.words[1])),
+          static_cast<WPARAM>(std::wcstoull(a.words[2].c_str(), nullptr, 0)),
+          static_cast<LPARAM>(std::wcstoll(a.words[3].c_str(), nullptr, 0))};
+}
+
+int post_command(const Args& a, HWND hwnd) {
+  const Message m = message_of(a);
+  return PostMessageW(hwnd, m.msg, m.w, m.l) ? 0 : fail(1, "PostMessage failed");
+}
+
+int send_command(const Args& a, HWND hwnd) {
+  const Message m = message_of(a);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, m.msg, m.w, m.l, SMTO_ABORTIFHUNG, 2000, &result))
+    return fail(1, "SendMessage timed out");
+  emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
+  return 0;
+}
+
+int text_fit_command(const Args& a, HWND hwnd) {
+  return print_text_fit(hwnd, a.words[1], static_cast<int>(number(a.words[2])),
+                        static_cast<int>(number(a.words[3])));
+}
+
+int accessible_command(const Args&, HWND hwnd) { return print_accessible(hwnd); }
+
+int print_window_command(const Args& a, HWND hwnd) {
+  return print_window(hwnd, a.words[1], a.client, false);
+}
+
+int capture_command(const Args& a, HWND hwnd) {
+  return print_window(hwnd, a.words[1], a.client, true);
+}
+
+int screen_command(const Args&, HWND) {
+  HDC screen = GetDC(nullptr);
+  emit("{\"width\": " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ", \"height\": " +
+       std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ", \"bpp\": " +
+       std::to_string(GetDeviceCaps(screen, BITSPIXEL)) + "}");
+  ReleaseDC(nullptr, screen);
+  return 0;
+}
+
+int monitors_command(const Args&, HWND) {
+  EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+  return 0;
+}
+
+int display_mode_command(const Args& a, HWND) {
+  DEVMODEA mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(number(a.words[0]));
+  mode.dmPelsHeight = static_cast<DWORD>(number(a.words[1]));
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  emit("{\"result\": " + std::to_string(ChangeDisplaySettingsA(&mode, 0)) + "}");
+  return 0;
+}
+
+int code_page_command(const Args&, HWND) {
+  emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
+       ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
+       ", \"user_lcid\": " + std::to_string(GetUserDefaultLCID()) + "}");
+  return 0;
+}
+
+int dpi_command(const Args&, HWND hwnd) { return print_dpi(hwnd); }
+int counts_command(const Args&, HWND hwnd) { return print_counts(hwnd); }
+
+int hold_command(const Args&, HWND) {
+  GetDesktopWindow();  // brings up Wine's desktop process now, so it stays up through the run
+  emit("{\"ready\": true}");
+  for (;;) Sleep(INFINITE);
+}
+
+int parent_command(const Args& a, HWND) { return run_parent(a); }
+int version_command(const Args& a, HWND) { return print_version(a.words[0]); }
+
+int string_command(const Args& a, HWND) {
+  return print_string(a.words[0], static_cast<UINT>(number(a.words[1])));
+}
+
+int manifest_command(const Args& a, HWND) { return print_manifest(a.words[0]); }
+int registry_command(const Args& a, HWND) { return print_registry(a.words[0]); }
+int long_path_command(const Args& a, HWND) { return print_long_path(a.words[0]); }
+
+// ---- the table of commands ----
+
+// What a command is given before it runs: its words, and for most a live window, the first word.
+enum class Takes { Words, Window };
+
+struct Command {
+  const wchar_t* name;
+  Takes takes;
+  size_t words;       // the fewest positional words it needs, the window's handle counted
+  const char* usage;  // the message of a run with fewer
+  int (*act)(const Args& a, HWND hwnd);  // hwnd: the window, for a command that takes one
+};
+
+// Each command with the words it needs and what it does; every window it reports is printed as
+// window_json prints it.
+const Command kCommands[] = {
+    // Top-level windows that match, one per line.
+    {L"find", Takes::Words, 0, "find [--title T] [--class C] [--visible]", find_command},
+    // Until one matches, then print it.
+    {L"wait", Takes::Words, 0, "wait [--title T] [--class C] [--visible] [--timeout MS]",
+     wait_command},
+    // Until none matches.
+    {L"waitgone", Takes::Words, 0, "waitgone [--title T] [--class C] [--timeout MS]",
+     wait_gone_command},
+    // One window.
+    {L"info", Takes::Window, 1, "info HWND", info_command},
+    // Its descendants, with control id and text.
+    {L"children", Takes::Window, 1, "children HWND", children_command},
+    // {"text": ...} read with WM_GETTEXT.
+    {L"text", Takes::Window, 1, "text HWND", text_command},
+    // Post BM_CLICK (refused when disabled, unless --force); with X Y, post button down and up at
+    // that client point.
+    {L"click", Takes::Window, 1, "click HWND [X Y] [--force]", click_command},
+    // Post one mouse message at a client point.
+    {L"mousedown", Takes::Window, 3, "mousedown HWND X Y", mouse_down_command},
+    {L"mouseup", Takes::Window, 3, "mouseup HWND X Y", mouse_up_command},
+    {L"move", Takes::Window, 3, "move HWND X Y", move_command},
+    // SetCursorPos (screen coordinates).
+    {L"cursor", Takes::Words, 2, "cursor X Y", cursor_command},
+    // Post WM_CHAR for each character.
+    {L"type", Takes::Window, 2, "type HWND TEXT", type_command},
+    // Post WM_KEYDOWN and WM_KEYUP for each key.
+    {L"key", Takes::Window, 2, "key HWND KEY...", key_command},
+    // SetForegroundWindow, then SendInput each key; ALT+N, SHIFT+TAB: the keys before '+' held.
+    {L"sendkey", Takes::Window, 2, "sendkey HWND KEY...", send_key_command},
+    // Post WM_CLOSE | WM_SYSCOMMAND SC_CLOSE.
+    {L"close", Takes::Window, 1, "close HWND", close_command},
+    {L"sysclose", Takes::Window, 1, "sysclose HWND", system_close_command},
+    // SetWindowPos: move and size the window.
+    {L"place", Takes::Window, 5, "place HWND X Y W H", place_command},
+    // Post any message (numbers: decimal or 0x hex).
+    {L"post", Takes::Window, 4, "post HWND MSG WPARAM LPARAM", post_command},
+    // Send it (2 s timeout), print {"result": ...}.
+    {L"send", Takes::Window, 4, "send HWND MSG WPARAM LPARAM", send_command},
+    // Each visible button and static text of the window: {"id", "class", "kind", "text", "rect",
+    // "needed": [w, h]}, the room its text takes in that font at the screen's dpi (DrawText: one
+    // line for a button, wrapped at the control's width for a static text); another process's
+    // font cannot be selected here, so the window's own font is named.
+    {L"textfit", Takes::Window, 4, "textfit HWND FACE POINTS WEIGHT", text_fit_command},
+    // {"name", "role", "state", "shortcut"} of the window's client object, as a screen reader
+    // reads it (AccessibleObjectFromWindow).
+    {L"accessible", Takes::Window, 1, "accessible HWND", accessible_command},
+    // PrintWindow into a 24-bit bitmap file.
+    {L"printwindow", Takes::Window, 2, "printwindow HWND FILE.bmp [--client]",
+     print_window_command},
+    // BitBlt from the window's DC into such a file.
+    {L"capture", Takes::Window, 2, "capture HWND FILE.bmp [--client]", capture_command},
+    // {"width": ..., "height": ..., "bpp": ...}
+    {L"screen", Takes::Words, 0, "screen", screen_command},
+    // {"rect": [l, t, r, b], "primary": bool} for each monitor.
+    {L"monitors", Takes::Words, 0, "monitors", monitors_command},
+    // {"result": n} of ChangeDisplaySettings to W x H.
+    {L"displaymode", Takes::Words, 2, "displaymode W H", display_mode_command},
+    // {"acp", "oemcp", "ui_language", "user_lcid"} of this process.
+    {L"codepage", Takes::Words, 0, "codepage", code_page_command},
+    // {"awareness", "per_monitor_v2", "dpi"}: the DPI awareness the window was made with (0
+    // unaware, 1 system, 2 per monitor; -1 where the system cannot say) and its DPI.
+    {L"dpi", Takes::Window, 1, "dpi HWND", dpi_command},
+    // {"pid", "handles", "gdi", "user"} of the process that owns the window
+    // (GetProcessHandleCount, GetGuiResources; where those are not implemented, as under Wine, the
+    // system's handle list and the process's GDI handle table count).
+    {L"counts", Takes::Window, 1, "counts HWND", counts_command},
+    // Print {"ready": true}, then live until killed.
+    {L"hold", Takes::Words, 0, "hold", hold_command},
+    // Open a plain window with a W x H client area, print it, live until it is closed or killed
+    // (or, like the renderer, until Escape's key-down).
+    {L"parent", Takes::Words, 2, "parent W H [--title T] [--x X] [--y Y] [--ends-on-escape]",
+     parent_command},
+    // The file's version record: fixed numbers, the translations and the strings of the first one.
+    {L"version", Takes::Words, 1, "version FILE", version_command},
+    // {"text": ...}: LoadString of the file's string ID.
+    {L"string", Takes::Words, 2, "string FILE ID", string_command},
+    // {"text", "dpi_aware", "dpi_awareness", "run_level"}: its manifest resource, read by the
+    // loader's activation context.
+    {L"manifest", Takes::Words, 1, "manifest FILE", manifest_command},
+    // Each value of HKCU\... or HKLM\... (64-bit view): {"name", "type", "data"} (text or number).
+    {L"registry", Takes::Words, 1, "registry KEY", registry_command},
+    // {"path": ...}: GetLongPathName.
+    {L"longpath", Takes::Words, 1, "longpath PATH", long_path_command},
+};
+
+int run(const std::wstring& name, const Args& a) {
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    HWND hwnd = nullptr;
+    if (command.takes == Takes::Window) {
+      if (int bad = need_window(a, command.words, command.usage, &hwnd)) return bad;
+    } else if (a.words.size() < command.words) {
+      return fail(2, std::string("usage: ") + command.usage);
+    }
+    return command.act(a, hwnd);
   }
-  if (cmd == L"place") {
-    if ((bad = need_window(a, 5, "place HWND X Y W H", &hwnd))) return bad;
-    const BOOL ok = SetWindowPos(hwnd, nullptr, number(a.words[1]), number(a.words[2]),
-                                 number(a.words[3]), number(a.words[4]),
-                                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return ok ? 0 : fail(1, "SetWindowPos failed");
-  }
-  if (cmd == L"post" || cmd == L"send") {
-    if ((bad = need_window(a, 4, "post|send HWND MSG WPARAM LPARAM", &hwnd))) return bad;
-    UINT msg = static_cast<UINT>(number(a.words[1]));
-    WPARAM w = static_cast<WPARAM>(std::wcstoull(a.words[2].c_str(), nullptr, 0));
-    LPARAM l = static_cast<LPARAM>(std::wcstoll(a.words[3].c_str(), nullptr, 0));
-    if (cmd == L"post") return PostMessageW(hwnd, msg, w, l) ? 0 : fail(1, "PostMessage failed");
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hwnd, msg, w, l, SMTO_ABORTIFHUNG, 2000, &result))
-      return fail(1, "SendMessage timed out");
-    emit("{\"result\": " + std::to_string(static_cast<long long>(result)) + "}");
-    return 0;
-  }
-  if (cmd == L"textfit") {
-    if ((bad = need_window(a, 4, "textfit HWND FACE POINTS WEIGHT", &hwnd))) return bad;
-    return print_text_fit(hwnd, a.words[1], static_cast<int>(number(a.words[2])),
-                          static_cast<int>(number(a.words[3])));
-  }
-  if (cmd == L"accessible") {
-    if ((bad = need_window(a, 1, "accessible HWND", &hwnd))) return bad;
-    return print_accessible(hwnd);
-  }
-  if (cmd == L"printwindow") {
-    if ((bad = need_window(a, 2, "printwindow HWND FILE.bmp [--client]", &hwnd))) return bad;
-    return print_window(hwnd, a.words[1], a.client, false);
-  }
-  if (cmd == L"capture") {
-    if ((bad = need_window(a, 2, "capture HWND FILE.bmp [--client]", &hwnd))) return bad;
-    return print_window(hwnd, a.words[1], a.client, true);
-  }
-  if (cmd == L"screen") {
-    HDC screen = GetDC(nullptr);
-    emit("{\"width\": " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ", \"height\": " +
-         std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ", \"bpp\": " +
-         std::to_string(GetDeviceCaps(screen, BITSPIXEL)) + "}");
-    ReleaseDC(nullptr, screen);
-    return 0;
-  }
-  if (cmd == L"monitors") {
-    EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
-    return 0;
-  }
-  if (cmd == L"displaymode") {
-    if (a.words.size() < 2) return fail(2, "usage: displaymode W H");
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = static_cast<DWORD>(number(a.words[0]));
-    mode.dmPelsHeight = static_cast<DWORD>(number(a.words[1]));
-    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-    emit("{\"result\": " + std::to_string(ChangeDisplaySettingsA(&mode, 0)) + "}");
-    return 0;
-  }
-  if (cmd == L"focus") {
-    // Where the keyboard goes: the foreground window and, in its thread, the focused window.
-    HWND foreground = GetForegroundWindow();
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    if (foreground) GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info);
-    auto handle_json = [](HWND w) { return hex(reinterpret_cast<UINT_PTR>(w)); };
-    emit("{\"foreground\": " + handle_json(foreground) + ", \"active\": " +
-         handle_json(info.hwndActive) + ", \"focus\": " + handle_json(info.hwndFocus) + "}");
-    return 0;
-  }
-  if (cmd == L"codepage") {
-    emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
-         ", \"ui_language\": " + std::to_string(GetUserDefaultUILanguage()) +
-         ", \"user_lcid\": " + std::to_string(GetUserDefaultLCID()) + "}");
-    return 0;
-  }
-  if (cmd == L"dpi") {
-    if ((bad = need_window(a, 1, "dpi HWND", &hwnd))) return bad;
-    return print_dpi(hwnd);
-  }
-  if (cmd == L"counts") {
-    if ((bad = need_window(a, 1, "counts HWND", &hwnd))) return bad;
-    return print_counts(hwnd);
-  }
-  if (cmd == L"hold") {
-    GetDesktopWindow();  // brings up Wine's desktop process now, so it stays up through the run
-    emit("{\"ready\": true}");
-    for (;;) Sleep(INFINITE);
-  }
-  if (cmd == L"parent") return run_parent(a);
-  bool file_command = cmd == L"version" || cmd == L"string" || cmd == L"manifest" ||
-                      cmd == L"registry" || cmd == L"longpath";
-  if (file_command && a.words.empty()) return fail(2, "usage: " + utf8(cmd) + " FILE|KEY|PATH [ID]");
-  if (cmd == L"version") return print_version(a.words[0]);
-  if (cmd == L"string") return a.words.size() < 2 ? fail(2, "usage: string FILE ID")
-                                                  : print_string(a.words[0], static_cast<UINT>(number(a.words[1])));
-  if (cmd == L"manifest") return print_manifest(a.words[0]);
-  if (cmd == L"registry") return print_registry(a.words[0]);
-  if (cmd == L"longpath") return print_long_path(a.words[0]);
-  return fail(2, "unknown command " + utf8(cmd));
+  return fail(2, "unknown command " + utf8(name));
 }
 
 }  // namespace
