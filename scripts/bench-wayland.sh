@@ -16,5 +16,5 @@ cmake --build "$native" -j"$(nproc)" --target bench_velmora_wayland bench_waylan
   >/dev/null
 
 echo "cores: $(nproc)"
-PYTHONPATH=$root/tests/linux:$root/tests/support PYTHONDONTWRITEBYTECODE=1 \
+PYTHONPATH=$root/tests/linux:$root/tests/support:$root/tests/benchmarks PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 tests/benchmarks/wayland_fps.py "$native/bin" "$seconds"

@@ -66,9 +66,11 @@ mapfile -t commands < <(readme_steps)
 ((${#commands[@]} >= 4)) || fail "the guide's Linux-only steps are not where this script looks"
 
 root=$(mktemp -d /var/tmp/velmora-clean-root.XXXXXX)
-xvfb_pid=""
+xvfb_pid="" sway_pid="" program_pid=""
 cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$sway_pid" ] || kill "$sway_pid" 2>/dev/null || true
   local m
   # Everything mounted inside the root, deepest first, before anything is removed.
   for m in $(awk -v r="$root" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/mounts | sort -r); do
@@ -136,7 +138,7 @@ for command in "${commands[@]}"; do
       wait "$program_pid" || status=$?
       kill "$xvfb_pid" 2>/dev/null || true
       wait "$xvfb_pid" 2>/dev/null || true
-      xvfb_pid=""
+      xvfb_pid="" program_pid=""
       echo "   the screen shows $colours colours; velmora ended with status $status"
       ((colours >= 100)) || fail "no scene on the display: $(cat "$root/tmp/velmora.log")"
       ((status == 143)) || fail "velmora did not end by SIGTERM: $(cat "$root/tmp/velmora.log")"
@@ -193,9 +195,12 @@ in_root apt-get install -y -qq --no-install-recommends sway grim >"$root/tmp/ste
 runtime=/tmp/velmora-runtime
 mkdir -p -m 700 "$root$runtime"
 printf 'xwayland disable\noutput HEADLESS-1 mode 800x600@60Hz\n' >"$root/tmp/sway.cfg"
-# Sway refuses to run as root: in a user namespace of its own it is an ordinary user.
-in_root XDG_RUNTIME_DIR=$runtime WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  unshare -U --map-user=1000 --map-group=1000 sway -c /tmp/sway.cfg >"$root/tmp/sway.log" 2>&1 &
+# Sway refuses to run as root: in a user namespace of its own it is an ordinary user. A chrooted
+# process may not make one, so the namespace comes first and the root is entered from it.
+/usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR=$runtime \
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  unshare -U --map-user=1000 --map-group=1000 --root="$root" sway -c /tmp/sway.cfg \
+  >"$root/tmp/sway.log" 2>&1 &
 sway_pid=$!
 for _ in $(seq 100); do [ -S "$root$runtime/wayland-1" ] && break; sleep 0.1; done
 [ -S "$root$runtime/wayland-1" ] || fail "sway did not start: $(tail -5 "$root/tmp/sway.log")"
@@ -214,9 +219,11 @@ status=0
 wait "$program_pid" || status=$?
 kill "$sway_pid" 2>/dev/null || true
 wait "$sway_pid" 2>/dev/null || true
+sway_pid="" program_pid=""
 echo "   the output shows $colours colours; velmora-wayland ended with status $status"
 ((colours >= 100)) || fail "no scene on the output: $(cat "$root/tmp/velmora.log")"
 ((status == 143)) || fail "velmora-wayland did not end by SIGTERM: $(cat "$root/tmp/velmora.log")"
+done_step
 echo
 echo "The guide's Linux-only route and the package's velmora-wayland work on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
   "the root at the end: $(in_root dpkg-query -W -f='.\n' | wc -l) packages," \

@@ -10,22 +10,13 @@ its frame step counted (and ended after the fixed time); bench_wayland_bare_loop
 surfaces and pacing and only clears and swaps. Each prints "frames N seconds S fps F"."""
 
 import os
-import re
 import statistics
 import sys
 
+from linux_fps import counted_run  # the X11 benchmark's: start, wait, read its figures
 from wayland_session import Sway
 
 ROUNDS = 3
-
-
-def counted_run(sway, program, args, seconds):
-    prog = sway.start([program, *args], extra_env={"VELMORA_BENCH_SECONDS": str(seconds)})
-    code = prog.wait(seconds + 60)
-    m = re.search(r"frames (\d+) seconds ([\d.]+) fps ([\d.]+)", prog.stdout())
-    if code != 0 or not m:
-        sys.exit(f"{program}: exit status {code}, output {prog.stdout()!r} {prog.stderr()[-2000:]}")
-    return float(m.group(3))
 
 
 def main():
@@ -36,9 +27,9 @@ def main():
         sway.swaymsg("output HEADLESS-1 mode 1024x768@1000Hz")
         for _ in range(ROUNDS):
             bare_fps.append(counted_run(sway, os.path.join(bin_dir, "bench_wayland_bare_loop"),
-                                        [], seconds))
+                                        [], seconds)[2])
             velmora_fps.append(counted_run(sway, os.path.join(bin_dir, "bench_velmora_wayland"),
-                                           ["-delay", "0"], seconds))
+                                           ["-delay", "0"], seconds)[2])
     ratios = [v / b for v, b in zip(velmora_fps, bare_fps)]
     for i, (b, v, r) in enumerate(zip(bare_fps, velmora_fps, ratios), 1):
         print(f"round {i}: bare clear-and-swap loop {b:8.1f} fps, velmora-wayland -delay 0 "
