@@ -74,8 +74,8 @@ elif [ "${1:-}" = "--wayland-run" ]; then
   packages=("${linux_packages[@]}" sway grim)
 else
 packages=(
-  # build
-  cmake make g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # build, with either generator (the test of the build runs both)
+  cmake make ninja-build g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libosmesa6-dev libglu1-mesa-dev libstb-dev clang libclang-rt-14-dev
   # run and test under Wine on a virtual display
