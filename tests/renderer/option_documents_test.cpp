@@ -1,5 +1,5 @@
-// The native program's documents against its option table: the manual page's synopsis and
-// OPTIONS name exactly the table's options with the table's arguments, each number's paragraph
+// The native programs' documents against their option tables: each manual page's synopsis and
+// OPTIONS name exactly the program's options with the table's arguments, each number's paragraph
 // gives its default and range, and the framework's settings description passes only the table's
 // options, its slider with the table's default and span.
 #include <gtest/gtest.h>
@@ -28,10 +28,17 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Every option of the program: the X-only ones, then the shared ones.
+// Every option of the X11 program: the X-only ones, then the shared ones.
 std::map<std::string, OptionSpec> program_options() {
   std::map<std::string, OptionSpec> options;
   for (const OptionSpec& o : x11_option_table()) options.emplace(o.name, o);
+  for (const OptionSpec& o : shared_option_table()) options.emplace(o.name, o);
+  return options;
+}
+
+// Every option of the Wayland program: the shared ones alone.
+std::map<std::string, OptionSpec> wayland_program_options() {
+  std::map<std::string, OptionSpec> options;
   for (const OptionSpec& o : shared_option_table()) options.emplace(o.name, o);
   return options;
 }
@@ -96,8 +103,8 @@ std::multimap<std::string, Named> man_synopsis(const std::string& man) {
   return named;
 }
 
-void expect_exactly_the_table(const std::multimap<std::string, Named>& named, const char* where) {
-  const std::map<std::string, OptionSpec> table = program_options();
+void expect_exactly_the_table(const std::multimap<std::string, Named>& named, const char* where,
+                              const std::map<std::string, OptionSpec>& table) {
   for (const auto& [name, option] : table) {
     EXPECT_EQ(named.count(name), 1u) << where << " names " << name << " once";
     const auto found = named.find(name);
@@ -109,20 +116,30 @@ void expect_exactly_the_table(const std::multimap<std::string, Named>& named, co
     EXPECT_EQ(table.count(name), 1u) << where << " names " << name << ", not an option";
 }
 
-TEST(OptionDocuments, TheManualPageNamesExactlyTheTablesOptions) {
-  const std::string man = read_text(VELMORA_SOURCE_DIR "/packaging/linux/velmora.6.in");
-  ASSERT_FALSE(man.empty());
-  expect_exactly_the_table(man_synopsis(man), "the synopsis");
+// The manual page `file` against the program's `table`.
+void expect_manual_page_of(const std::string& file, const std::map<std::string, OptionSpec>& table) {
+  const std::string man = read_text(VELMORA_SOURCE_DIR "/packaging/linux/" + file);
+  ASSERT_FALSE(man.empty()) << file;
+  expect_exactly_the_table(man_synopsis(man), (file + ": the synopsis").c_str(), table);
   const std::multimap<std::string, Named> options = man_options(man);
-  expect_exactly_the_table(options, "OPTIONS");
-  for (const auto& [name, option] : program_options()) {
+  expect_exactly_the_table(options, (file + ": OPTIONS").c_str(), table);
+  for (const auto& [name, option] : table) {
     if (option.default_value == 0 && option.highest == 0) continue;  // not a number
     const auto found = options.find(name);
-    ASSERT_NE(found, options.end()) << name;
+    ASSERT_NE(found, options.end()) << file << ": " << name;
     for (long long figure : {option.default_value, option.lowest, option.highest})
       EXPECT_NE(found->second.text.find(std::to_string(figure)), std::string::npos)
-          << name << "'s paragraph gives " << figure << ":\n" << found->second.text;
+          << file << ": " << name << "'s paragraph gives " << figure << ":\n"
+          << found->second.text;
   }
+}
+
+TEST(OptionDocuments, TheManualPageNamesExactlyTheTablesOptions) {
+  expect_manual_page_of("velmora.6.in", program_options());
+}
+
+TEST(OptionDocuments, TheWaylandManualPageNamesExactlyTheSharedOptions) {
+  expect_manual_page_of("velmora-wayland.6.in", wayland_program_options());
 }
 
 TEST(OptionDocuments, TheSettingsDescriptionPassesTheTablesOptionsWithTheirNumbers) {
