@@ -1,5 +1,6 @@
-// Both pages start the site's service worker (sw.js, at the top of the site) once they are
-// loaded, so that the scene page opens without the network after a visit to either.
+// The scene page starts the site's service worker (sw.js, at the top of the site) once it is
+// loaded, so that it opens without the network after a visit. The home page leaves it out: its
+// first seconds are the visitor's.
 "use strict";
 
 if ("serviceWorker" in navigator) {
