@@ -1,5 +1,6 @@
 """The scene page's figures in headless Chromium (WebGL2 on SwiftShader): frames per second at
-1024x768 drawn and presented back to back (a browser without its frame-rate limit) beside a bare
+1024x768 drawn and presented back to back (a browser without its frame-rate limit; the scene on
+the page's thread, and in its worker, whose frames come at the display's rate) beside a bare
 WebGL2 clear-and-present loop in the same browser, in alternating rounds, and the median of the
 rounds' ratios; the scene module's size compressed; the time from asking for the page to its
 first frame on a local server, in a browser just started (its graphics not yet up) and in one
@@ -129,20 +130,29 @@ def main():
                     with chromium() as page:
                         runs.append(thread_held(page, f"{base}scene.html",
                                                 where == "page's thread"))
-            with chromium(unlimited) as page:
-                scene, bare = [], []
-                for _ in range(rounds):  # alternate, so that both see the same machine
+            # The worker's frames come at the display's rate whatever the flags; the scene on the
+            # page's thread (a browser of its own, without an OffscreenCanvas for a worker) gives
+            # what its drawing costs.
+            with chromium(unlimited) as page, chromium(unlimited) as here:
+                here.call("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKER_CANVAS)
+                scene, scene_here, bare = [], [], []
+                for _ in range(rounds):  # alternate, so that all see the same machine
                     scene.append(bench_fps(page, f"{base}scene.html?bench={seconds}", seconds))
+                    scene_here.append(bench_fps(here, f"{base}scene.html?bench={seconds}",
+                                                seconds))
                     bare.append(bench_fps(page, f"{base}bare_webgl2.html?bench={seconds}",
                                           seconds))
                 page.call("Network.setCacheDisabled", cacheDisabled=True)
                 warm = [first_frame(page, f"{base}scene.html", settle=True)
                         for _ in range(rounds)]
-        ratios = [a / b for a, b in zip(scene, bare)]
-        print(f"scene.html at 1024x768: {statistics.median(scene):.1f} fps (runs {scene})")
+        ratios = [a / b for a, b in zip(scene_here, bare)]
+        print(f"scene.html at 1024x768, scene in a worker:        {statistics.median(scene):.1f} "
+              f"fps (runs {scene}; the worker's frames at the display's rate)")
+        print(f"scene.html at 1024x768, scene on the page's thread: "
+              f"{statistics.median(scene_here):.1f} fps (runs {scene_here})")
         print(f"bare WebGL2 loop:       {statistics.median(bare):.1f} fps (runs {bare})")
-        print(f"ratio scene / bare:     {statistics.median(ratios):.2f} median of the rounds "
-              f"({', '.join(f'{r:.2f}' for r in ratios)}; aim: at least 0.42)")
+        print(f"ratio scene on the page's thread / bare: {statistics.median(ratios):.2f} median "
+              f"of the rounds ({', '.join(f'{r:.2f}' for r in ratios)}; aim: at least 0.42)")
         for name, runs in (("a browser just started", cold), ("a browser that has drawn", warm)):
             print(f"first frame, {name}: {statistics.median(r[0] for r in runs):.0f} ms from "
                   f"asking for the page (runs {[round(r[0]) for r in runs]}; module asked for at "
