@@ -13,17 +13,28 @@ set -euo pipefail
 
 # lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
 # its locks; nothing when none does. Only looks: taking the lock, even for a moment, could make
-# another package manager fail. Matched by inode alone: on a container's layered file system the
-# device a lock is listed under need not be the one stat gives.
+# another package manager fail. A listed lock is the file's when its device and inode are the
+# file's; or, on a layered file system (a container's), where the kernel lists the device of the
+# file system below, when its inode is the file's and its holder has the file itself open.
 lock_holder() {
-  local inode line fields
+  local dev inode line fields pid listed fd
   [ -e "$1" ] || return 0
-  inode=$(stat -L -c %i "$1")
+  read -r dev inode < <(stat -L -c '%d %i' "$1")
+  # The device as /proc/locks writes it: major and minor in hex.
+  listed=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))
   while read -r line; do
     [ "${line#*->}" = "$line" ] || continue  # "N: -> POSIX ..." is a process waiting for it
     read -r -a fields <<<"$line"
     [ "${fields[5]##*:}" = "$inode" ] || continue
-    echo "${fields[4]} ($(cat "/proc/${fields[4]}/comm" 2>/dev/null || echo unknown))"
+    pid=${fields[4]}
+    if [ "${fields[5]%:*}" != "$listed" ]; then
+      for fd in "/proc/$pid/fd/"*; do
+        [ "$(stat -L -c '%d %i' "$fd" 2>/dev/null)" = "$dev $inode" ] && break
+        fd=""
+      done
+      [ -n "$fd" ] || continue
+    fi
+    echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown))"
     return 0
   done </proc/locks
 }
