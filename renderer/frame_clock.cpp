@@ -3,9 +3,39 @@
 
 #include "renderer/scene.h"
 
+std::uint64_t ticks_to_ms(std::uint64_t ticks, std::uint64_t frequency) {
+  if (frequency == 0) return 0;  // no clock to divide by; no shell passes one
+  const std::uint64_t rest = ticks % frequency;
+  // rest * 1000 / frequency by long multiplication, one bit of 1000 at a time, as a quotient and
+  // a remainder below `frequency`: no partial sum reaches 2^64.
+  std::uint64_t ms = 0, remainder = 0;
+  for (int bit = 9; bit >= 0; --bit) {
+    ms <<= 1;
+    if (remainder >= frequency - remainder) {
+      remainder -= frequency - remainder;
+      ms += 1;
+    } else {
+      remainder <<= 1;
+    }
+    if ((1000 >> bit) & 1) {
+      if (remainder >= frequency - rest) {
+        remainder -= frequency - rest;
+        ms += 1;
+      } else {
+        remainder += rest;
+      }
+    }
+  }
+  return ticks / frequency * 1000 + ms;
+}
+
 std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency) {
-  if (frequency == 0) return 0;  // no clock to divide by; the shell never passes one
-  return static_cast<std::uint32_t>(((now - start) * 1000) / frequency);
+  if (frequency <= 0) return 0;
+  const std::uint64_t span = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(start);
+  const bool behind = now < start;
+  const std::uint64_t ms = ticks_to_ms(behind ? 0 - span : span,
+                                       static_cast<std::uint64_t>(frequency));
+  return static_cast<std::uint32_t>(behind ? 0 - ms : ms);
 }
 
 std::uint32_t fixed_rate_ms(int frame, double fps) {

@@ -17,8 +17,14 @@ struct FrameClock {
   float delta = 0.0f;            // seconds from the previous frame's reading (the first: from 0)
 };
 
-// ((now - start) * 1000) / frequency in signed 64-bit arithmetic, the low 32 bits kept; 0 for a
-// frequency of 0 (the Windows shell then counts the system's milliseconds, frequency 1000).
+// Whole milliseconds in `ticks` of a counter running at `frequency` ticks a second, truncated.
+// Exact for any count and any frequency up to 2^64 - 1: the product ticks * 1000 is never formed,
+// so nothing overflows short of a result past 2^64 ms (half a billion years). 0 for a frequency
+// of 0.
+std::uint64_t ticks_to_ms(std::uint64_t ticks, std::uint64_t frequency);
+
+// ((now - start) * 1000) / frequency, truncated towards zero, the low 32 bits kept (a counter
+// behind the start gives the negative count modulo 2^32); 0 for a frequency of 0.
 std::uint32_t elapsed_ms_since(std::int64_t now, std::int64_t start, std::int64_t frequency);
 
 // The clock reading of frame `frame` (1 for the first) at a fixed frame rate: the whole

@@ -9,6 +9,8 @@
 #   bash scripts/install-deps.sh --linux  # only what building velmora on Linux needs
 #   bash scripts/install-deps.sh --linux-run  # that, and a private display to show it on
 #                                             # (bash scripts/run.sh --linux)
+#   bash scripts/install-deps.sh --wayland-run  # that, and a private compositor to show
+#                                               # velmora-wayland on (bash scripts/run.sh --wayland)
 set -euo pipefail
 
 # lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
@@ -69,18 +71,22 @@ if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
 apt_wait=${VELMORA_APT_WAIT:-1800}
 
 # velmora alone: compiler, CMake, the OpenGL, GLU, off-screen Mesa and X headers (Xinerama and RandR
-# for the heads of the root window), and Mesa's drivers to run it.
+# for the heads of the root window), and Mesa's drivers to run it; for velmora-wayland, built
+# beside it, EGL, the Wayland client library, its protocol code generator and keymaps.
 linux_packages=(cmake make g++ libgl-dev libglx-dev libglu1-mesa-dev libosmesa6-dev
-  libx11-dev libxinerama-dev libxrandr-dev libgl1-mesa-dri)
+  libx11-dev libxinerama-dev libxrandr-dev libgl1-mesa-dri
+  pkg-config libegl-dev libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev)
 
 if [ "${1:-}" = "--linux" ]; then
   packages=("${linux_packages[@]}")
 elif [ "${1:-}" = "--linux-run" ]; then
   packages=("${linux_packages[@]}" xvfb xauth x11-utils imagemagick)
+elif [ "${1:-}" = "--wayland-run" ]; then
+  packages=("${linux_packages[@]}" sway grim)
 else
 packages=(
-  # build
-  cmake make g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # build, with either generator (the test of the build runs both)
+  cmake make ninja-build g++ g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libosmesa6-dev libglu1-mesa-dev libstb-dev clang libclang-rt-14-dev
   # run and test under Wine on a virtual display
@@ -100,6 +106,11 @@ packages=(
   # mapping changes and RandR monitors in the X11 tests; the Debian package: its tools, its
   # checks, the manual page's
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
+  # the Wayland program (EGL, the protocol code generator, keymaps) and its tests on headless
+  # compositors: sway with its idle daemon, lock, screenshots and virtual keyboard, and weston.
+  # Not dbus-x11: once it is there, every X program on the machine starts a session bus.
+  pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libxkbcommon-dev
+  sway swayidle swaylock grim wtype weston
   # release: the installer
   nsis
   # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader);
@@ -131,7 +142,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-case "${1:-}" in --linux | --linux-run) exit 0 ;; esac
+case "${1:-}" in --linux | --linux-run | --wayland-run) exit 0 ;; esac
 
 # The end-to-end tests run under a Japanese locale (code page 932 inside Wine), and some also under a
 # Western one (code page 1252); a German one shows that a language without texts of its own falls

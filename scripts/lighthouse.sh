@@ -2,15 +2,18 @@
 # Scores the site's pages with Lighthouse (from npm, installed into build/lighthouse from
 # tools/lighthouse/package-lock.json) on Debian's chromium: index.html, index.ja.html, scene.html
 # and scene.ja.html, each as a phone and as a desktop sees it, served from 127.0.0.1 by the site's
-# own server. Prints a table of the four category scores; the reports stay in build/lighthouse/.
-# Not part of the test command: the scores move with the machine's load. Below each line, the
-# weighted audits that fall short. A page that is only a canvas (scene.html) has no largest
-# contentful paint, and so no performance score.
-#   bash scripts/lighthouse.sh [PAGE ...]
+# own server, three runs of each (a cold browser each), as scores move from run to run. Prints a
+# table of the four category scores of every run, then the lowest of each page and form; the
+# reports stay in build/lighthouse/. Not part of the test command: the scores move with the
+# machine's load. Below each line, the weighted audits that fall short. A page that is only a
+# canvas (scene.html) has no largest contentful paint, and so no performance score.
+#   bash scripts/lighthouse.sh [--runs N] [PAGE ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work="$root/build/lighthouse"
+runs=3
+if [ "${1:-}" = "--runs" ]; then runs=$2; shift 2; fi
 pages=("$@")
 ((${#pages[@]})) || pages=(index.html index.ja.html scene.html scene.ja.html)
 
@@ -36,23 +39,28 @@ flags="--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader"
 [ "$(id -u)" = 0 ] && flags="$flags --no-sandbox"  # Chromium will not start as root without it
 export CHROME_PATH=${CHROME_PATH:-/usr/bin/chromium}
 
-printf '%-15s %-8s %12s %14s %15s %5s\n' page form performance accessibility best-practices seo
+printf '%-15s %-8s %3s %12s %14s %15s %5s\n' page form run performance accessibility best-practices seo
+lowest="$work/lowest.txt"
+: >"$lowest"
 for page in "${pages[@]}"; do
   for form in mobile desktop; do
-    report="$work/${page%.html}-$form.json"
+   for run in $(seq "$runs"); do
+    report="$work/${page%.html}-$form-$run.json"
     preset=()
     [ "$form" = desktop ] && preset=(--preset=desktop)
     "$work/node_modules/.bin/lighthouse" "http://127.0.0.1:$port/$page" "${preset[@]}" \
       --chrome-flags="$flags" --output=json --output-path="$report" --quiet \
       --only-categories=performance,accessibility,best-practices,seo 2>"${report%.json}.log" ||
       { cat "${report%.json}.log" >&2; exit 1; }
-    /usr/bin/python3 - "$report" "$page" "$form" <<'PY'
+    /usr/bin/python3 - "$report" "$page" "$form" "$run" "$lowest" <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1]))
 scores = [report["categories"][c]["score"] for c in
           ("performance", "accessibility", "best-practices", "seo")]
 shown = ["-" if s is None else f"{s:.2f}" for s in scores]
-print(f"{sys.argv[2]:<15} {sys.argv[3]:<8} {shown[0]:>12} {shown[1]:>14} {shown[2]:>15} {shown[3]:>5}")
+print(f"{sys.argv[2]:<15} {sys.argv[3]:<8} {sys.argv[4]:>3} {shown[0]:>12} {shown[1]:>14} {shown[2]:>15} {shown[3]:>5}")
+with open(sys.argv[5], "a") as f:
+    f.write(" ".join([sys.argv[2], sys.argv[3]] + shown) + "\n")
 if scores[0] is None:
     lcp = report["audits"]["largest-contentful-paint"]
     print(f"    performance: no score ({lcp.get('errorMessage') or lcp.get('explanation') or '?'})")
@@ -63,5 +71,18 @@ for name in sorted(weighted):
     if audit.get("score") is not None and audit["score"] < 1:
         print(f"    {name}: {audit['score']:.2f} {audit.get('displayValue', '')}")
 PY
+   done
   done
 done
+echo
+echo "The lowest of $runs runs:"
+/usr/bin/python3 - "$lowest" <<'PY'
+import sys
+lowest = {}
+for line in open(sys.argv[1]):
+    page, form, *scores = line.split()
+    kept = lowest.setdefault((page, form), scores)
+    lowest[(page, form)] = [min(a, b) if "-" not in (a, b) else "-" for a, b in zip(kept, scores)]
+for (page, form), scores in lowest.items():
+    print(f"{page:<15} {form:<8} {'':>3} {scores[0]:>12} {scores[1]:>14} {scores[2]:>15} {scores[3]:>5}")
+PY

@@ -19,6 +19,10 @@ root=$PWD
 check=1
 [ "${1:-}" = "--no-check" ] && check=0
 
+# A release built for the placeholder home page says so in one line (the build goes on).
+/usr/bin/python3 site/build_site.py --warn-placeholder \
+  ${VELMORA_HOME_PAGE_URL:+--url "$VELMORA_HOME_PAGE_URL"}
+
 bash scripts/install-deps.sh
 
 # Every file of the release carries one time: the last commit's.

@@ -6,15 +6,19 @@
 #
 #   bash scripts/run.sh           # the Windows programs under Wine: Velmora.scr /s with Velmora.dll
 #   bash scripts/run.sh --linux   # the native X11 program, velmora, in a window of its own
+#   bash scripts/run.sh --wayland # velmora-wayland, full screen on $WAYLAND_DISPLAY, or else on a
+#                                 # private headless compositor (sway) with a screenshot
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build="$root/${VELMORA_BUILD_DIR:-build}"  # where the build trees, the Wine prefix and the picture go
 linux=0
+wayland=0
 case "${1:-}" in
   --linux) linux=1 ;;
+  --wayland) wayland=1 ;;
   "") ;;
-  *) echo "usage: bash scripts/run.sh [--linux]" >&2; exit 2 ;;
+  *) echo "usage: bash scripts/run.sh [--linux | --wayland]" >&2; exit 2 ;;
 esac
 
 # configure_and_build <tree> <what> <cmake configure arguments> -- <targets>: only those targets,
@@ -31,8 +35,12 @@ configure_and_build() {
 }
 
 xvfb_pid=""
+compositor_pid=""
+compositor_folder=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null || true
+  [ -n "$compositor_folder" ] && rm -rf "$compositor_folder" || true
 }
 trap cleanup EXIT
 
@@ -47,7 +55,47 @@ private_display() {
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n (see $build/run-xvfb.log)"; exit 1; }
 }
 
+# private_compositor: a headless sway of one 1024x768 output in a runtime folder of its own
+# (as root in a user namespace of its own, where it is an ordinary user: it refuses to run as root).
+private_compositor() {
+  compositor_folder=$(mktemp -d /tmp/velmora-run-sway.XXXXXX)
+  chmod 700 "$compositor_folder"
+  printf 'xwayland disable\ndefault_border none\noutput HEADLESS-1 mode 1024x768@60Hz\n' \
+    >"$compositor_folder/sway.cfg"
+  local as_user=()
+  [ "$(id -u)" -ne 0 ] || as_user=(unshare -U --map-user=1000 --map-group=1000)
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$compositor_folder" WLR_BACKENDS=headless \
+    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$compositor_folder/sway.cfg" >"$build/run-sway.log" 2>&1 &
+  compositor_pid=$!
+  export XDG_RUNTIME_DIR="$compositor_folder"
+  for _ in $(seq 100); do [ -S "$compositor_folder/wayland-1" ] && break; sleep 0.1; done
+  [ -S "$compositor_folder/wayland-1" ] ||
+    { echo "sway did not start (see $build/run-sway.log)"; exit 1; }
+  export WAYLAND_DISPLAY=wayland-1
+}
+
 mkdir -p "$build"
+if ((wayland)); then
+  bash scripts/install-deps.sh --wayland-run
+  configure_and_build "$build/linux" "velmora-wayland" -DVELMORA_BUILD_TESTS=OFF -- velmora-wayland
+  program=("$build/linux/bin/velmora-wayland")
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Running velmora-wayland on $WAYLAND_DISPLAY, full screen (Escape ends it)"
+    exec "${program[@]}"
+  fi
+  private_compositor
+  shot="$build/screenshot.png"
+  "${program[@]}" &
+  program_pid=$!
+  sleep 6
+  grim "$shot"
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  echo "Ran velmora-wayland for 6 s on a private headless compositor; screenshot: $shot"
+  exit 0
+fi
+
 if ((linux)); then
   bash scripts/install-deps.sh --linux-run
   configure_and_build "$build/linux" "velmora" -DVELMORA_BUILD_TESTS=OFF -- velmora

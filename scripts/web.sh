@@ -8,12 +8,12 @@
 #            --dist DIR (the release files it offers; dist/), --zip FILE (also the site as one zip),
 #            --url URL (the address it is published at; $VELMORA_HOME_PAGE_URL, else the build's
 #            default), --port N (8080), --no-deps (no package check)
+# The release's date on the page is SOURCE_DATE_EPOCH's day, else the last commit's, as
+# scripts/release.sh dates every file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-serve=1 deps=1 port=8080 zip=()
-url=${VELMORA_HOME_PAGE_URL:-$(sed -n 's/^set(VELMORA_HOME_PAGE_URL "\([^"]*\)".*/\1/p' \
-  host/settings_dialog/CMakeLists.txt)}
+serve=1 deps=1 port=8080 zip=() url=()
 out="$root/build/web/site"
 dist="$root/dist"
 while (($#)); do
@@ -23,7 +23,7 @@ while (($#)); do
     --out) out=$(realpath -m "$2"); shift ;;
     --dist) dist=$(realpath -m "$2"); shift ;;
     --port) port=$2; shift ;;
-    --url) url=$2; shift ;;
+    --url) url=(--url "$2"); shift ;;
     --zip) zip=(--zip "$(realpath -m "$2")"); shift ;;
     *) echo "usage: bash scripts/web.sh [--build] [--out DIR] [--dist DIR] [--zip FILE] [--url URL] [--port N] [--no-deps]" >&2
        exit 2 ;;
@@ -37,6 +37,10 @@ done
 ((deps)) && bash scripts/install-deps.sh
 
 version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+fi
+export SOURCE_DATE_EPOCH
 objects=$(mktemp -d "${TMPDIR:-/tmp}/velmora-scene.XXXXXX")  # the scene's module, for this build
 trap 'rm -rf "$objects"' EXIT
 
@@ -44,8 +48,9 @@ trap 'rm -rf "$objects"' EXIT
 export NODE_PATH=/usr/share/nodejs
 scene_sources=(renderer/oscillators.cpp renderer/geometry.cpp renderer/scene.cpp
                renderer/frame_clock.cpp)
-shell_sources=(renderer/web/gl_layer.cpp renderer/web/gl_entry_points.cpp
-               renderer/web/webgl_frame.cpp renderer/web/web_shell.cpp renderer/web/web_main.cpp)
+shell_sources=(renderer/shell/frame_driver.cpp renderer/web/gl_layer.cpp
+               renderer/web/gl_entry_points.cpp renderer/web/webgl_frame.cpp
+               renderer/web/web_shell.cpp renderer/web/web_main.cpp)
 emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sources[@]}" \
   -o "$objects/velmora_scene.js" \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sFILESYSTEM=0 \
@@ -53,8 +58,7 @@ emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sou
   -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock,_velmora_restore
 
 /usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
-  --url "$url" "${zip[@]}"
-echo "Built the site in ${out#"$root"/}"
+  "${url[@]}" "${zip[@]}"
 
 rm -rf "$objects"
 trap - EXIT

@@ -1,6 +1,9 @@
 """Serves a built site at http://127.0.0.1:PORT/ until interrupted, as scripts/web.sh does and the
 tests do: the checksum list SHA256SUMS as plain text, the rest by its name's type; pages, scripts,
-style and the module gzipped for a browser that takes it, as a web host would.
+style and the module gzipped for a browser that takes it, as a web host would. Each answer says
+how long a browser may keep it (cache_control): a year for the files whose names change with
+their contents (the fingerprinted folder static/, the downloads, named by version); the pages,
+the service worker, the manifests and SHA256SUMS are asked again each time.
 
   python3 site/serve.py --directory DIR --port N [--quiet]
   python3 site/serve.py --port N --check      # only: is the port free?
@@ -17,7 +20,21 @@ import os
 import sys
 
 TEXT_FILES = {"SHA256SUMS"}
-COMPRESSED = {".html", ".css", ".js", ".wasm", ".svg", ".txt", ".ico"}
+COMPRESSED = {".html", ".css", ".js", ".wasm", ".svg", ".txt", ".ico", ".webmanifest"}
+TYPES = {".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
+         ".webp": "image/webp"}
+KEPT_A_YEAR = "public, max-age=31536000, immutable"
+ASKED_EACH_TIME = "no-cache"
+
+
+def cache_control(path):
+    """How long a browser may keep the file at this path of the site (relative, with /)."""
+    folder, _, name = path.lstrip("/").partition("/")
+    if folder == "static" or (folder == "downloads" and name and name not in TEXT_FILES):
+        return KEPT_A_YEAR
+    if path.lstrip("/") in ("favicon.ico", "images/scene.png"):
+        return "public, max-age=86400"  # lasting addresses that other sites and browsers ask for
+    return ASKED_EACH_TIME
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -26,7 +43,17 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def guess_type(self, path):
         if os.path.basename(path) in TEXT_FILES:
             return "text/plain; charset=utf-8"
-        return super().guess_type(path)
+        return TYPES.get(os.path.splitext(path)[1]) or super().guess_type(path)
+
+    def send_response(self, code, message=None):
+        super().send_response(code, message)
+        self.answered = code
+
+    def end_headers(self):
+        path = self.path.split("?", 1)[0]
+        ok = getattr(self, "answered", 200) in (200, 304)
+        self.send_header("Cache-Control", cache_control(path) if ok else ASKED_EACH_TIME)
+        super().end_headers()
 
     def send_head(self):
         path = self.translate_path(self.path)

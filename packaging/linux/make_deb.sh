@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes velmora_<version>-1_<arch>.deb from a native build folder in which velmora is built:
-# the files that `cmake --install --component velmora` puts under /usr (the program stripped),
+# Makes velmora_<version>-1_<arch>.deb from a native build folder in which velmora and
+# velmora-wayland are built: the files that `cmake --install --component velmora` puts under /usr
+# (the programs stripped),
 # the menu entry, the manual page and the Debian documents compressed, the control file with the
 # library dependencies that dpkg-shlibdeps finds. Every file and the package itself carry one time,
 # SOURCE_DATE_EPOCH (the last commit's unless set), so the same build gives the same bytes. The
@@ -39,8 +40,11 @@ umask 022
 DESTDIR=$root cmake --install "$build" --component velmora --prefix /usr --strip \
   >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
 program=$root/usr/libexec/xscreensaver/velmora
-[ -x "$program" ] || { echo "make_deb.sh: $build has no velmora to install" >&2; exit 1; }
-strip --remove-section=.comment --remove-section=.note "$program"  # what strip alone leaves
+wayland_program=$root/usr/bin/velmora-wayland
+for p in "$program" "$wayland_program"; do
+  [ -x "$p" ] || { echo "make_deb.sh: $build has no $(basename "$p") to install" >&2; exit 1; }
+  strip --remove-section=.comment --remove-section=.note "$p"  # what strip alone leaves
+done
 
 doc=$root/usr/share/doc/velmora
 install -d "$root/usr/share/applications/screensavers" "$doc"
@@ -49,19 +53,20 @@ install -m 644 "$here/copyright" "$here/README.Debian" "$doc/"
 sed -e "s/@DEB_VERSION@/$deb_version/" -e "s/@VERSION@/$version/" \
   -e "s/@DATE@/$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")/" "$here/changelog.in" |
   gzip -9n >"$doc/changelog.Debian.gz"
-gzip -9n "$root/usr/share/man/man6/velmora.6"
+gzip -9n "$root/usr/share/man/man6/velmora.6" "$root/usr/share/man/man6/velmora-wayland.6"
 
-# The libraries the program links against, as package dependencies. dpkg-shlibdeps reads the
+# The libraries the programs link against, as package dependencies. dpkg-shlibdeps reads the
 # package's name from a debian/control beside the package's folder.
 
 mkdir -p "$root/DEBIAN"
 printf 'Source: velmora\n\nPackage: velmora\nArchitecture: any\n' >"$work/debian/control"
-depends=$(cd "$work" && dpkg-shlibdeps -O -e"${program#"$work"/}" | sed -n 's/^shlibs:Depends=//p')
+depends=$(cd "$work" && dpkg-shlibdeps -O -e"${program#"$work"/}" -e"${wayland_program#"$work"/}" |
+  sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_deb.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
 find "$root" -type d -exec chmod 755 {} +
 find "$root" -type f -exec chmod 644 {} +
-chmod 755 "$program"
+chmod 755 "$program" "$wayland_program"
 installed_size=$(du -s -k --apparent-size "$root" | cut -f1)
 control=$(sed -e "s/@DEB_VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" \
   -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" "$here/control.in")

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "renderer/frame_clock.h"
+#include "renderer/shell/frame_driver.h"
 #include "renderer/web/web_shell.h"
 
 namespace {
@@ -20,13 +21,12 @@ namespace {
 struct WebPage {
   WebShell shell;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  double start_ms = 0;  // the page's clock when the scene's clock read 0
-  double held_since_ms = -1;  // the page's clock when the page held the scene's clock, or -1
+  LiveClock clock;  // the scene's clock, on the page's monotonic clock in microseconds
 };
 
-// The page's clock as the scene's clock sees it: standing still while held.
-double page_clock_ms(const WebPage& page) {
-  return page.held_since_ms >= 0 ? page.held_since_ms : emscripten_get_now();
+// The page's monotonic clock in whole microseconds.
+std::int64_t page_clock_us() {
+  return static_cast<std::int64_t>(std::floor(emscripten_get_now() * 1000));
 }
 
 WebGl2Calls emscripten_calls() {
@@ -108,7 +108,7 @@ EMSCRIPTEN_KEEPALIVE WebPage* velmora_start(int width, int height, int keep_pict
     delete page;
     return nullptr;
   }
-  page->start_ms = emscripten_get_now();
+  page->clock = live_clock_start(page_clock_us(), 1000000);
   return page;
 }
 
@@ -124,13 +124,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_redraw(WebPage* page) {
 // Holds the scene's clock (`hold` not 0) or lets it run on (0): the time it was held never reaches
 // the scene, so that the motion goes on from where it stood when nobody was watching.
 EMSCRIPTEN_KEEPALIVE void velmora_hold_clock(WebPage* page, int hold) {
-  const double now = emscripten_get_now();
-  if (hold && page->held_since_ms < 0) {
-    page->held_since_ms = now;
-  } else if (!hold && page->held_since_ms >= 0) {
-    page->start_ms += now - page->held_since_ms;
-    page->held_since_ms = -1;
-  }
+  live_clock_hold(page->clock, hold != 0, page_clock_us());
 }
 
 // The context was given back after a loss (the page prevented the loss's default): the drawing
@@ -147,9 +141,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_restore(WebPage* page) {
 
 // One frame at the clock's reading now. Returns 0 once the scene has finished.
 EMSCRIPTEN_KEEPALIVE int velmora_frame(WebPage* page) {
-  const auto now_us = static_cast<std::int64_t>(std::floor(page_clock_ms(*page) * 1000));
-  const auto start_us = static_cast<std::int64_t>(std::floor(page->start_ms * 1000));
-  return web_shell_frame(page->shell, elapsed_ms_since(now_us, start_us, 1000000), true) ? 1 : 0;
+  return web_shell_frame(page->shell, live_clock_read(page->clock, page_clock_us()), true) ? 1 : 0;
 }
 
 // Frames `first` to `last` at a fixed frame rate, frame n at the clock reading n / fps seconds;
@@ -157,9 +149,11 @@ EMSCRIPTEN_KEEPALIVE int velmora_frame(WebPage* page) {
 // the one before. The live clock goes on from frame `last`'s reading.
 EMSCRIPTEN_KEEPALIVE int velmora_fixed_frames(WebPage* page, int first, int last, double fps,
                                               int draw_last) {
-  for (int n = first; n <= last; ++n)
-    if (!web_shell_frame(page->shell, fixed_rate_ms(n, fps), draw_last && n == last)) return 0;
-  page->start_ms = page_clock_ms(*page) - fixed_rate_ms(last, fps);
+  const bool stepped = step_fixed_frames(first, last, fps, [&](std::uint32_t reading_ms, int n) {
+    return web_shell_frame(page->shell, reading_ms, draw_last && n == last);
+  });
+  if (!stepped) return 0;
+  live_clock_set(page->clock, fixed_rate_ms(last, fps), page_clock_us());
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "renderer/frame_clock.h"
 #include "renderer/monitor_layout.h"
 #include "renderer/scene.h"
+#include "renderer/shell/frame_driver.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ constexpr int kDefaultHeight = 768;
 // The performance counter, or the system's milliseconds where the counter reports no frequency.
 struct CounterClock {
   std::int64_t frequency = 0;
-  std::int64_t start = 0;
   bool ticks = false;
 };
 
@@ -52,6 +52,7 @@ struct Shell {
   HGLRC gl_context = nullptr;
   HWND window = nullptr;
   CounterClock counter;
+  FrameSource frames;  // each frame's reading: the counter, or the tests' fixed rate
   FrameClock clock;
   SceneState scene;
   std::vector<SceneView> views;  // one per monitor; a single one follows the client size
@@ -120,16 +121,17 @@ std::int64_t read_counter(const CounterClock& counter) {
   return now.QuadPart;
 }
 
-void start_clock(CounterClock& counter) {
+void start_clock(Shell& shell) {
   LARGE_INTEGER frequency;
   frequency.QuadPart = 0;
   QueryPerformanceFrequency(&frequency);
-  counter.frequency = frequency.QuadPart;
-  if (counter.frequency == 0) {
-    counter.ticks = true;
-    counter.frequency = 1000;
+  shell.counter.frequency = frequency.QuadPart;
+  if (shell.counter.frequency == 0) {
+    shell.counter.ticks = true;
+    shell.counter.frequency = 1000;
   }
-  counter.start = read_counter(counter);
+  shell.frames = frame_source_start(fixed_rate_from_environment(), read_counter(shell.counter),
+                                    shell.counter.frequency);
 }
 
 // The monitors have changed: the window moves over the new ones and the views follow. With one
@@ -202,8 +204,11 @@ int run_message_loop(Shell& shell) {
       DispatchMessageA(&msg);
       continue;
     }
-    const std::uint32_t elapsed_ms =
-        elapsed_ms_since(read_counter(shell.counter), shell.counter.start, shell.counter.frequency);
+    if (!frames_left(shell.frames)) {  // the tests' last fixed frame stays shown
+      WaitMessage();
+      continue;
+    }
+    const std::uint32_t elapsed_ms = next_frame_reading(shell.frames, read_counter(shell.counter));
     HDC dc = GetDC(shell.window);
     bool go_on = frame_step(shell.clock, shell.scene, elapsed_ms, shell.views.data(),
                             static_cast<int>(shell.views.size()));
@@ -238,7 +243,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ShowWindow(shell.window, SW_SHOW);
   UpdateWindow(shell.window);
 
-  start_clock(shell.counter);
+  start_clock(shell);
   // The projection takes the shape the window was shown with; the views of several monitors
   // already have their own.
   if (shell.views.size() == 1) {

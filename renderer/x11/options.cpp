@@ -1,21 +1,22 @@
+// The X11 program's command line: its X-only options beside the shared table, their parsing
+// (window ids, -geometry), and the size and place of its own window.
 #include "renderer/x11/options.h"
 
 #include <algorithm>
 
-const char kUsage[] =
-    "usage: velmora [-window | -root | -window-id ID] [-delay MICROSECONDS] [-fps]\n"
-    "               [-display DISPLAY] [-geometry GEOMETRY] [-visual default] [-help]\n"
-    "  -window          draw in a window of its own (the default); Escape or q closes it\n"
-    "  -root            draw on the window in $XSCREENSAVER_WINDOW, or else on the root window\n"
-    "  -window-id ID    draw on the window ID (decimal, or hexadecimal after 0x)\n"
-    "  -delay N         pause N microseconds after each frame (default 16667; 0: as fast as it\n"
-    "                   can; at most 60000000, one minute: a longer pause is taken as that)\n"
-    "  -fps             show the frames per second in the lower left corner\n"
-    "  -display NAME    the X server to use (default $DISPLAY)\n"
-    "  -geometry GEOM   size and place of its own window, WIDTHxHEIGHT{+-}X{+-}Y\n"
-    "  -visual default  the visual of its own window: the one it chooses (the only choice)\n"
-    "  -help            show this text\n"
-    "Every option may also be written with two dashes.\n";
+const std::vector<OptionSpec>& x11_option_table() {
+  static const std::vector<OptionSpec> table = {
+      {"-window", nullptr, "draw in a window of its own (the default); Escape or q closes it"},
+      {"-root", nullptr, "draw on the window in $XSCREENSAVER_WINDOW, or else on the root window"},
+      {"-window-id", "ID", "draw on the window ID (decimal, or hexadecimal after 0x)"},
+      {"-display", "DISPLAY", "the X server to use (default $DISPLAY)"},
+      {"-geometry", "GEOMETRY", "size and place of its own window, WIDTHxHEIGHT{+-}X{+-}Y"},
+      {"-visual", "default", "the visual of its own window: the one it chooses (the only choice)"},
+  };
+  return table;
+}
+
+std::string x11_usage() { return usage_text("velmora", x11_option_table()); }
 
 namespace {
 
@@ -43,18 +44,6 @@ bool parse_digits(const std::string& text, std::size_t from, int base, std::uint
     if (v > limit) return false;  // checked at every digit, so v never wraps
   }
   value = v;
-  return true;
-}
-
-// A pause in microseconds: decimal digits only; any number above the longest pause (however many
-// digits it has) is the longest pause.
-bool parse_delay(const std::string& text, long& delay_us) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!is_digit(c)) return false;
-  std::uint64_t value = 0;
-  delay_us = parse_digits(text, 0, 10, kLongestDelayUs, value) ? static_cast<long>(value)
-                                                                : kLongestDelayUs;
   return true;
 }
 
@@ -119,8 +108,17 @@ ParseResult parse_options(const std::vector<std::string>& args, Options& options
                           std::string& error) {
   error.clear();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    if (name.size() > 2 && name[0] == '-' && name[1] == '-') name.erase(0, 1);
+    const std::string name = option_name(args[i]);
+    switch (take_shared_option(name, args, i, options, error)) {
+      case OptionTaken::yes:
+        continue;
+      case OptionTaken::help:
+        return ParseResult::help;
+      case OptionTaken::bad:
+        return ParseResult::bad;
+      case OptionTaken::no:
+        break;
+    }
     const bool has_value = i + 1 < args.size();
     const std::string value = has_value ? args[i + 1] : std::string();
     if (name == "-window") {
@@ -136,14 +134,6 @@ ParseResult parse_options(const std::vector<std::string>& args, Options& options
       options.window_id = id;
       options.target = DrawTarget::window_id;
       ++i;
-    } else if (name == "-delay") {
-      if (!has_value || !parse_delay(value, options.delay_us)) {
-        error = "-delay needs a number of microseconds";
-        return ParseResult::bad;
-      }
-      ++i;
-    } else if (name == "-fps") {
-      options.show_fps = true;
     } else if (name == "-display") {
       if (!has_value || value.empty()) {
         error = "-display needs the name of an X display";
@@ -163,8 +153,6 @@ ParseResult parse_options(const std::vector<std::string>& args, Options& options
         return ParseResult::bad;
       }
       ++i;
-    } else if (name == "-help" || name == "-h") {
-      return ParseResult::help;
     } else {
       error = "unknown option " + args[i];
       return ParseResult::bad;
@@ -229,14 +217,4 @@ WindowPlace own_window_place(const Geometry& geometry, int screen_width, int scr
     place_by_geometry(geometry, screen_width, screen_height, place);
   }
   return place;
-}
-
-std::string draw_size_problem(int width, int height, const DrawLimits& limits) {
-  const long long pixels = static_cast<long long>(width) * height;
-  if (width <= limits.width && height <= limits.height && pixels <= limits.pixels) return {};
-  const bool pixels_bound = limits.pixels < static_cast<long long>(limits.width) * limits.height;
-  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
-         " is more than OpenGL draws here: at most " + std::to_string(limits.width) + "x" +
-         std::to_string(limits.height) +
-         (pixels_bound ? " and " + std::to_string(limits.pixels) + " pixels in all" : "");
 }

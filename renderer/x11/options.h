@@ -1,5 +1,6 @@
-// The command line of the X11 program, in the X screensaver framework's conventions, and the window
-// sizes that follow from it. Knows nothing of X itself, so that it can be checked on its own.
+// The command line of the X11 program, in the X screensaver framework's conventions: the shared
+// options of every native shell and the X-only ones, and the window sizes that follow from them.
+// Knows nothing of X itself, so that it can be checked on its own.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,13 @@
 #include <vector>
 
 #include "renderer/monitor_layout.h"
+#include "renderer/shell/shell_options.h"
 
 enum class DrawTarget {
   own_window,  // -window, and the default: a window of the program's own
   root,        // -root: $XSCREENSAVER_WINDOW, or else the root window
   window_id,   // -window-id ID: a window another program made
 };
-
-// The longest pause after a frame, one minute: a longer -delay is taken as this. It keeps the
-// clock arithmetic of the frame loop far from overflowing.
-constexpr long kLongestDelayUs = 60L * 1000 * 1000;
 
 // An X geometry for the own window: [WIDTHxHEIGHT][{+-}X{+-}Y]. An offset after '-' counts from
 // the right or bottom edge of the screen.
@@ -28,11 +26,10 @@ struct Geometry {
   bool x_from_right = false, y_from_bottom = false;
 };
 
-struct Options {
+// The shared options (-delay, -fps) and the X-only ones.
+struct Options : SharedOptions {
   DrawTarget target = DrawTarget::own_window;
   unsigned long window_id = 0;  // for DrawTarget::window_id
-  long delay_us = 16667;        // pause after each frame: at most about 60 frames per second
-  bool show_fps = false;
   std::string display;          // -display: the X server; empty for $DISPLAY
   Geometry geometry;            // -geometry: the own window's size and place
 };
@@ -67,17 +64,8 @@ struct WindowPlace {
 WindowPlace own_window_place(const Geometry& geometry, int screen_width, int screen_height,
                              const std::vector<ScreenRect>& heads = {});
 
-// The largest window the GL library draws whole: its viewport and renderbuffer limits, and a
-// bound on the pixels of one buffer (a 32767x32767 buffer of 4 bytes a pixel is past 4 GiB, where
-// the library's own size arithmetic overflows).
-constexpr long long kLargestDrawnPixels = 16384LL * 16384;
-struct DrawLimits {
-  int width = 0, height = 0;
-  long long pixels = kLargestDrawnPixels;
-};
-
-// Empty when a window of width x height is within `limits`; otherwise the one-line reason.
-std::string draw_size_problem(int width, int height, const DrawLimits& limits);
+// The X-only options as the usage and the documents show them; the shared ones follow them.
+const std::vector<OptionSpec>& x11_option_table();
 
 // The usage text printed for -help (on standard output) and for a bad option (on standard error).
-extern const char kUsage[];
+std::string x11_usage();

@@ -1,5 +1,6 @@
 """`cmake --install` puts velmora, its settings description and its manual page where the X
-screensaver framework and man look; the description parses, is of the framework's GL kind and
+screensaver framework and man look, and velmora-wayland and its manual page where a shell and man
+look; the description parses, is of the framework's GL kind and
 names the program and its options; the manual page is clean for groff, mandoc and man; and the
 installed program runs with the command line the settings app would build from it. The build's
 uninstall script takes away those files and the folders the install made for them, and nothing
@@ -20,6 +21,8 @@ FILES = {
     "program": "libexec/xscreensaver/velmora",
     "description": "share/xscreensaver/config/velmora.xml",
     "manual": "share/man/man6/velmora.6",
+    "Wayland program": "bin/velmora-wayland",
+    "Wayland manual": "share/man/man6/velmora-wayland.6",
 }
 READOUT = (255, 255, 102)  # the frames-per-second readout's colour
 
@@ -68,7 +71,11 @@ def command_line(description):
     return args, fps.get("arg-set").split()
 
 
-def check_manual(path):
+X11_OPTIONS = ("-root", "-window", "-window-id", "-delay", "-fps", "-display", "-geometry",
+               "-visual", "-help")
+
+
+def check_manual(path, title="VELMORA", options=X11_OPTIONS):
     """Clean for groff, mandoc and man, in section 6 with the version, every option, AUTHOR and
     COPYRIGHT."""
     for args in (["groff", "-man", "-Tutf8", "-ww", "-z", path], ["mandoc", "-T", "lint", path],
@@ -80,12 +87,11 @@ def check_manual(path):
               f"{args[0]}: status {result.returncode}, {said}{result.stderr}")
     with open(path) as f:
         text = f.read()
-    check(re.match(r'\.TH VELMORA 6 "\d{4}-\d\d-\d\d" "Velmora \d+\.\d+\.\d+"', text),
+    check(re.match(rf'\.TH {title} 6 "\d{{4}}-\d\d-\d\d" "Velmora \d+\.\d+\.\d+"', text),
           f"the manual page's title line: {text.splitlines()[0]!r}")
     for section in ("AUTHOR", "COPYRIGHT", "EXIT STATUS"):
         check(f"\n.SH {section}\n" in text, f"the manual page has no {section}")
-    for option in ("-root", "-window", "-window-id", "-delay", "-fps", "-display", "-geometry",
-                   "-visual", "-help"):
+    for option in options:
         check(option.replace("-", "\\-") in text, f"the manual page lacks {option}")
 
 
@@ -102,6 +108,8 @@ def test_install_places_the_files_and_the_description_runs_the_program():
         check(fps_args == ["--fps"], f"frame rate checkbox sets {fps_args}")
 
         check_manual(paths["manual"])
+        check_manual(paths["Wayland manual"], "VELMORA-WAYLAND", ("-delay", "-fps", "-help"))
+        check(os.access(paths["Wayland program"], os.X_OK), "velmora-wayland is not executable")
 
         with XSession() as x:
             for extra in ([], fps_args):

@@ -2,9 +2,10 @@
 command makes it the same way from its optimised build): its control fields (the framework only
 suggested, the home page and the maintainer after the build's settings) and file list, that
 lintian finds no error and its menu entry is valid, that the same build gives the same bytes, and that dpkg installs it into a
-throwaway root (its dependencies met by what this machine has), where the program runs with its
-libraries resolved, answers --help and draws a frame on a private display, and that a purge
-leaves nothing of it."""
+throwaway root (its dependencies met by what this machine has), where each program runs with its
+libraries resolved, answers --help and draws a frame (velmora on a private display, velmora-wayland
+on a private headless sway), and that a purge leaves nothing of it. velmora-wayland links no X
+library."""
 
 import gzip
 import hashlib
@@ -15,15 +16,19 @@ import signal
 import subprocess
 import tempfile
 
-from xsession import XSession, check, run_tests, wait_scene
+from wayland_session import Sway
+from xsession import XSession, check, run_tests, scene_picture_problems, wait_scene, wait_until
 from test_install import command_line
 
 BUILD_DIR = os.environ.get("VELMORA_BUILD_DIR", "")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MAKE_DEB = os.path.join(SOURCE_DIR, "packaging", "linux", "make_deb.sh")
 PROGRAM = "usr/libexec/xscreensaver/velmora"
+WAYLAND_PROGRAM = "usr/bin/velmora-wayland"
 FILES = {  # every file of the package and its mode
     PROGRAM: 0o755,
+    WAYLAND_PROGRAM: 0o755,
+    "usr/share/man/man6/velmora-wayland.6.gz": 0o644,
     "usr/share/xscreensaver/config/velmora.xml": 0o644,
     "usr/share/man/man6/velmora.6.gz": 0o644,
     "usr/share/applications/screensavers/velmora.desktop": 0o644,
@@ -101,7 +106,7 @@ def check_fields_and_files(deb):
     # Like Debian's own programs of the framework, it only suggests the framework: velmora runs
     # without it, and recommending it pulls in some 160 packages more.
     for key, value in (("Package", "velmora"), ("Version", f"{version}-1"),
-                       ("Architecture", arch), ("Suggests", "xscreensaver"),
+                       ("Architecture", arch), ("Suggests", "xscreensaver, swayidle"),
                        ("Recommends", None), ("Section", "x11"), ("Priority", "optional"),
                        ("Homepage", build_setting("VELMORA_HOME_PAGE_URL"))):
         check(f.get(key) == value, f"{key}: {f.get(key)!r}, not {value!r}")
@@ -166,20 +171,34 @@ def test_package_fields_files_and_lintian():
                   and "Only One Screen Saver" in text
                   and "refuses to run as root" in " ".join(text.split()),
                   f"{name} lacks the line or the ways")
-        # Every library the program asks for comes from a package that Depends names.
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
-                            run(["readelf", "-d", program]).stdout)
-        resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", run(["ldd", program]).stdout, re.M))
-        check(needed and set(needed) <= set(resolved), f"needed {needed}, resolved {resolved}")
-        for lib in needed:
-            owner = owning_package(resolved[lib])
-            check(owner is not None and owner.split(":")[0] in depends,
-                  f"{lib} comes from {owner}, which Depends does not name")
+        wayland_lines = re.findall(r"^(?:  exec swayidle|    timeout 600).*(?:\n    .*)+", readme,
+                                   re.M)
+        check(len(wayland_lines) == 3 and all(block in linux_guide for block in wayland_lines),
+              f"docs/linux.md lacks README.Debian's swayidle lines {wayland_lines}")
+        # Every library each program asks for comes from a package that Depends names.
+        wayland_program = os.path.join(out, "x", WAYLAND_PROGRAM)
+        for binary in (program, wayland_program):
+            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
+                                run(["readelf", "-d", binary]).stdout)
+            resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", run(["ldd", binary]).stdout,
+                                       re.M))
+            check(needed and set(needed) <= set(resolved), f"needed {needed}, resolved {resolved}")
+            for lib in needed:
+                owner = owning_package(resolved[lib])
+                check(owner is not None and owner.split(":")[0] in depends,
+                      f"{lib} comes from {owner}, which Depends does not name")
+        # The Wayland program needs no X library, directly or through another library.
+        x_libraries = [lib for lib in re.findall(r"^\s*(\S+) =>", run(["ldd", wayland_program])
+                                                 .stdout, re.M)
+                       if re.match(r"lib(X|xcb|GLX|GL\.)", lib)]
+        check(not x_libraries, f"velmora-wayland links X libraries: {x_libraries}")
         desktop = run(["desktop-file-validate",
                        os.path.join(out, "x", "usr/share/applications/screensavers/velmora.desktop")])
         check(desktop.returncode == 0, f"desktop-file-validate: {desktop.stdout}{desktop.stderr}")
-        file_type = run(["file", "-b", program]).stdout
-        check("stripped" in file_type and "not stripped" not in file_type, f"program: {file_type}")
+        for binary in (program, wayland_program):
+            file_type = run(["file", "-b", binary]).stdout
+            check("stripped" in file_type and "not stripped" not in file_type,
+                  f"{binary}: {file_type}")
 
         lint = run(["lintian", "--fail-on", "error", deb])
         errors = [l for l in lint.stdout.splitlines() if l.startswith("E:")]
@@ -273,6 +292,20 @@ def test_package_installs_runs_and_purges_from_a_throwaway_root():
             wait_scene(x, win)
             prog.proc.send_signal(signal.SIGTERM)
             check(prog.wait(5) == -signal.SIGTERM, "it did not end by SIGTERM")
+
+        wayland_program = os.path.join(root, WAYLAND_PROGRAM)
+        ldd = run(["ldd", wayland_program])
+        check(ldd.returncode == 0 and "not found" not in ldd.stdout, f"ldd: {ldd.stdout}")
+        helped = run([wayland_program, "--help"])
+        check(helped.returncode == 0 and helped.stdout.startswith("usage: velmora-wayland"),
+              f"velmora-wayland --help: status {helped.returncode}, {helped.stdout!r}")
+        with Sway() as sway:
+            prog = sway.start([wayland_program])
+            last = []
+            wait_until(lambda: not last.__setitem__(slice(None), scene_picture_problems(
+                sway.screenshot("HEADLESS-1"))) and not last, 10, f"the scene on sway ({last})")
+            prog.proc.send_signal(signal.SIGTERM)
+            check(prog.wait(5) == -signal.SIGTERM, "velmora-wayland did not end by SIGTERM")
 
         result = dpkg(root, "--purge", "velmora")
         check(result.returncode == 0, f"dpkg --purge: {result.stdout}{result.stderr}")

@@ -325,6 +325,7 @@ def test_help_ends_with_status_0_bad_options_and_no_window_with_status_1():
             (["-window-id", "0x0x50d"], "-window-id needs"),
             (["-visual", "mono"], "-visual"),
             (["-window-id", "0x7fffffff"], "no such window"),
+            (["-window-id", hex(x.make_input_only_window(200, 150))], "InputOnly window"),
             (["-display", ":999"], "cannot open the display :999"),
         ]
         for args, says in cases:
@@ -334,6 +335,8 @@ def test_help_ends_with_status_0_bad_options_and_no_window_with_status_1():
             check(says in err, f"{args}: stderr {err!r} lacks {says!r}")
             if "needs" in says or "option" in says or args[0] == "-visual":
                 check("usage: velmora" in err, f"{args}: no usage in {err!r}")
+            else:
+                check(err.count("\n") == 1, f"{args}: not one line: {err!r}")
 
 
 def window_properties(x, win):

@@ -76,6 +76,11 @@ class _Xlib:
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x.XDefaultRootWindow.restype = ctypes.c_ulong
         x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateWindow.restype = ctypes.c_ulong
+        x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong,
+                                    ctypes.c_void_p]
         x.XCreateSimpleWindow.restype = ctypes.c_ulong
         x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                           ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
@@ -154,6 +159,17 @@ class XSession:
         x = self.xlib.x
         win = x.XCreateSimpleWindow(conn, x.XDefaultRootWindow(conn), 0, 0, width, height, 0, 0,
                                     background)
+        x.XMapWindow(conn, win)
+        x.XSync(conn, 0)
+        return win
+
+    def make_input_only_window(self, width, height):
+        """A mapped top-level window at (0, 0) that takes input and shows nothing (InputOnly)."""
+        conn = self._connection()
+        x = self.xlib.x
+        input_only = 2
+        win = x.XCreateWindow(conn, x.XDefaultRootWindow(conn), 0, 0, width, height, 0, 0,
+                              input_only, None, 0, None)
         x.XMapWindow(conn, win)
         x.XSync(conn, 0)
         return win

@@ -3,6 +3,7 @@
 // can be wrong; where its own window goes on screens of every size, and which sizes the GL library
 // is trusted to draw.
 #include "renderer/x11/options.h"
+#include "renderer/shell/gl_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,7 @@ TEST(X11Options, HelpAndRefusedCommandLinesSayWhy) {
 TEST(X11Options, UsageNamesEveryOption) {
   for (const char* name : {"-window ", "-root", "-window-id", "-delay", "-fps", "-display",
                            "-geometry", "-visual", "-help", "60000000"})
-    EXPECT_NE(std::string(kUsage).find(name), std::string::npos) << name;
+    EXPECT_NE(x11_usage().find(name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """Builds the site for the tests (scripts/web.sh --build) from a dist folder of its own that holds
 small stand-ins named as scripts/release.sh names the release files, so that the home page's
-downloads can be checked against known files byte for byte.
+downloads can be checked against known files byte for byte; dated RELEASE_EPOCH, as a release is
+dated by its SOURCE_DATE_EPOCH.
   make_test_site.py SITE_FOLDER DIST_FOLDER VERSION URL"""
 
 import os
@@ -10,6 +11,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+RELEASE_EPOCH = 1767225600  # 2026-01-01 00:00:00 UTC
+RELEASE_DATE = "2026-01-01"
 
 
 def stand_ins(version):
@@ -32,7 +37,8 @@ def main():
     with open(os.path.join(dist, "Velmora-0.9.0-win64.zip"), "wb") as f:
         f.write(b"an older release\n")
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh"), "--build", "--no-deps",
-                    "--out", site, "--dist", dist, "--url", url], check=True)
+                    "--out", site, "--dist", dist, "--url", url], check=True,
+                   env={**os.environ, "SOURCE_DATE_EPOCH": str(RELEASE_EPOCH)})
 
 
 if __name__ == "__main__":

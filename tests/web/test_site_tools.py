@@ -4,6 +4,7 @@ folder as it was, saying why in one line with status 1; web.sh says in one line 
 taken, before it builds anything."""
 
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -46,9 +47,10 @@ def copy_of_the_checkout(where):
     shutil.rmtree(tree, ignore_errors=True)
     shutil.copytree(os.path.join(ROOT, "site"), os.path.join(tree, "site"))
     shutil.copytree(os.path.join(ROOT, "docs", "images"), os.path.join(tree, "docs", "images"))
-    os.makedirs(os.path.join(tree, "assets", "settings_dialog"))
-    shutil.copyfile(os.path.join(ROOT, "assets", "settings_dialog", "velmora.ico"),
-                    os.path.join(tree, "assets", "settings_dialog", "velmora.ico"))
+    for part in ("assets/settings_dialog/velmora.ico", "cmake/Velmora.cmake",
+                 "host/settings_dialog/CMakeLists.txt"):
+        os.makedirs(os.path.dirname(os.path.join(tree, part)), exist_ok=True)
+        shutil.copyfile(os.path.join(ROOT, part), os.path.join(tree, part))
     write_files(tree, {"README.md": b"someone's checkout\n"})
     return tree
 
@@ -170,6 +172,78 @@ def test_a_site_list_naming_paths_outside_its_folder_deletes_nothing():
             check(folder_state(victims) == victims_before,
                   f"{runner}, {what}: files outside --out were deleted")
             check(folder_state(out) == before, f"{runner}, {what}: --out changed")
+
+
+ABSOLUTE = re.compile(rb"""https?://[^\s"'<>)]+""")
+
+
+def release_sh_until_its_build(tree, environment):
+    """scripts/release.sh of a copy of the checkout that holds what it reads before building,
+    with a cmake that fails: what it says before the build; (status, stdout, stderr lines)."""
+    for part in ("scripts/release.sh", "site/build_site.py", "host/settings_dialog/CMakeLists.txt"):
+        os.makedirs(os.path.dirname(os.path.join(tree, part)), exist_ok=True)
+        shutil.copyfile(os.path.join(ROOT, part), os.path.join(tree, part))
+    tools = os.path.join(tree, "stand-in-tools")
+    write_files(tree, {"scripts/install-deps.sh": b"exit 0\n",
+                       "stand-in-tools/cmake": b"#!/bin/sh\necho cmake stands in here; exit 1\n"})
+    os.chmod(os.path.join(tools, "cmake"), 0o755)
+    done = subprocess.run(["bash", os.path.join(tree, "scripts", "release.sh"), "--no-check"],
+                          capture_output=True, text=True, timeout=60,
+                          env={**environment, "PATH": tools + os.pathsep + os.environ["PATH"]})
+    return done.returncode, done.stdout, done.stderr.splitlines()
+
+
+def test_every_absolute_address_is_the_home_page_and_a_placeholder_is_said():
+    write_files(os.path.join(WORK, "scene"), {"velmora_scene.js": b"//", "velmora_scene.wasm": b""})
+    tree = copy_of_the_checkout("tree-addresses")
+    dist = os.path.join(WORK, "dist-addresses")
+    shutil.rmtree(dist, ignore_errors=True)
+    write_files(dist, RELEASE_FILE)
+    plain = {k: v for k, v in os.environ.items() if k != "VELMORA_HOME_PAGE_URL"}
+    # (how the address is given, the environment, the builder's --url, the address, placeholder?)
+    cases = [
+        ("the build's default", plain, None, "https://www.velmora.example/", True),
+        ("VELMORA_HOME_PAGE_URL", {**plain, "VELMORA_HOME_PAGE_URL": "https://velmora.net/saver"},
+         None, "https://velmora.net/saver/", False),
+        ("--url", plain, "https://screens.example.org/velmora/", "https://screens.example.org/velmora/",
+         True),
+        ("--url over the environment", {**plain, "VELMORA_HOME_PAGE_URL": "https://a.example/"},
+         "https://velmora.org/", "https://velmora.org/", False),
+    ]
+    for what, environment, url, expected, placeholder in cases:
+        site = os.path.join(WORK, "site-addresses")
+        shutil.rmtree(site, ignore_errors=True)
+        command = ["/usr/bin/python3", os.path.join(tree, "site", "build_site.py"), "--out", site,
+                   "--dist", dist, "--scene", os.path.join(WORK, "scene"), "--version", "1.0.0"]
+        done = subprocess.run(command + (["--url", url] if url else []), capture_output=True,
+                              text=True, timeout=60, env=environment)
+        summary = done.stdout.splitlines()
+        check(done.returncode == 0 and len(summary) == 1 and expected in summary[0],
+              f"{what}: status {done.returncode}, said {summary} {done.stderr}")
+        check(("is a placeholder" in summary[0]) == placeholder and
+              ("VELMORA_HOME_PAGE_URL" in summary[0]) == placeholder,
+              f"{what}: the summary is {summary[0]!r}")
+        found = set()
+        for name, data in read_files(site).items():
+            if not name.startswith("downloads/"):
+                found |= {(name, m.decode()) for m in ABSOLUTE.findall(data)}
+        pages = {name for name, _ in found}
+        check({"index.html", "index.ja.html", "scene.html", "scene.ja.html"} <= pages,
+              f"{what}: absolute addresses only in {sorted(pages)}")
+        stray = sorted((name, address) for name, address in found
+                       if not address.startswith(expected))
+        check(not stray, f"{what}: addresses not of {expected}: {stray[:4]}")
+
+        # release.sh says it in one line before it builds, and only for a placeholder.
+        if url is None:
+            status, said, warned = release_sh_until_its_build(os.path.join(WORK, "release-tree"),
+                                                              environment)
+            check(status == 1 and "cmake stands in here" in said, f"{what}: release.sh went "
+                  f"{status}, {said[-200:]!r} {warned}")
+            expected_lines = 1 if placeholder else 0
+            check(len(warned) == expected_lines and all(
+                  "is a placeholder" in w and expected in w and "VELMORA_HOME_PAGE_URL" in w
+                  for w in warned), f"{what}: release.sh said {warned}")
 
 
 def test_web_sh_says_when_its_port_is_taken():

@@ -81,7 +81,7 @@ def test_without_javascript_each_page_is_one_language_and_shows_the_still():
               return [img.getAttribute('src'), r.left, r.top, r.width, r.height];
             })()""")
             src, left, top, width, height = box
-            check(src == "images/scene.png", f"{name}: the first picture shown is {src}")
+            check(src.endswith("/images/scene.png"), f"{name}: the first picture shown is {src}")
             check(0 <= left and 0 <= top and left + width <= 1024 and top + height <= 768
                   and width >= 320, f"{name}: the still is not on the first screen: {box}")
             seen = shot.crop((round(left), round(top), round(left + width), round(top + height)))
@@ -147,6 +147,74 @@ def test_on_a_phone_the_downloads_read_and_the_scene_keeps_a_monitors_framing():
         print(f"portrait, frame 600, {width}x{height}: {pixels.describe(figures)}")
         check(not pixels.problems(figures), f"portrait: {pixels.problems(figures)}")
         check(not page.errors, f"console errors: {page.errors}")
+
+
+# The words of a selector's shown elements that something else lies over: for each line of their
+# text, points along it where the element drawn is not the one the words are in.
+COVERED_WORDS = """(selector => {
+  const covered = [];
+  for (const e of document.querySelectorAll(selector)) {
+    const r = document.createRange(); r.selectNodeContents(e);
+    for (const line of r.getClientRects()) {
+      for (const share of [0.05, 0.5, 0.95]) {
+        const x = line.left + share * line.width, y = (line.top + line.bottom) / 2;
+        const top = document.elementFromPoint(x, y);
+        if (top && !e.contains(top)) covered.push([e.textContent.slice(0, 20), x, y, top.outerHTML.slice(0, 60)]);
+      }
+    }
+  }
+  return covered;
+})"""
+# The links shown that lead to the scene page.
+SCENE_LINKS = """[...document.querySelectorAll('a[href]')]
+  .filter(a => a.getClientRects().length && /^scene(\\.ja)?\\.html/.test(a.getAttribute('href')))
+  .map(a => a.getAttribute('href') + ' ' + a.innerText)"""
+PHONES = [(360, 740), (390, 844)]
+
+
+def test_on_a_phone_without_webgl2_the_words_are_clear_and_nothing_leads_to_the_scene():
+    with static_server(SITE) as base, chromium(["--disable-3d-apis"]) as page:
+        for name, (width, height) in ((n, s) for n in ("index.html", "index.ja.html")
+                                      for s in PHONES):
+            page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                      deviceScaleFactor=1, mobile=True)
+            page.call("Page.navigate", url=base + name)
+            page.wait_for("document.readyState === 'complete' && "
+                          "document.documentElement.dataset.scene === 'unavailable'", 30, name)
+            what = f"{name} at {width}x{height} without WebGL2"
+            page.evaluate("document.getElementById('velmora-fallback').scrollIntoView()")
+            screenshot(page).save(os.path.join(WORK, f"no-webgl-{width}-{name}.png"))
+            covered = page.evaluate(f"{COVERED_WORDS}('#velmora-fallback p')")
+            check(page.evaluate("document.querySelectorAll('#velmora-fallback p').length") == 1
+                  and not covered, f"{what}: words covered: {covered}")
+            links = page.evaluate(SCENE_LINKS)
+            check(not links, f"{what}: links to a scene page that cannot draw: {links}")
+            check(page.evaluate("document.querySelector('#elsewhere').innerText")
+                  .count(name.replace("index", "scene")) == 1,
+                  f"{what}: the screensaver paragraph does not name the scene page")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+def test_on_a_phone_long_commands_wrap_inside_their_boxes():
+    with static_server(SITE) as base, chromium() as page:
+        for name, (width, height) in ((n, s) for n in ("index.html", "index.ja.html")
+                                      for s in PHONES):
+            page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                      deviceScaleFactor=1, mobile=True)
+            page.call("Page.navigate", url=base + name)
+            page.wait_for("document.readyState === 'complete'", 30, name)
+            # Each code box: the text's lines within the box's inner edges, nothing to scroll.
+            outside = page.evaluate("""[...document.querySelectorAll('pre')].map(pre => {
+                const box = pre.getBoundingClientRect(), style = getComputedStyle(pre);
+                const right = box.right - parseFloat(style.paddingRight) + 0.5;
+                const r = document.createRange(); r.selectNodeContents(pre);
+                const past = [...r.getClientRects()].filter(x => x.right > right || x.left < box.left);
+                return [pre.innerText.slice(0, 30), pre.scrollWidth - pre.clientWidth, past.length,
+                        box.right <= innerWidth];
+              }).filter(([, scrolls, past, inside]) => scrolls > 0 || past > 0 || !inside)""")
+            check(not outside, f"{name} at {width} px: commands past their boxes: {outside}")
+            check(page.evaluate("document.querySelectorAll('pre').length") >= 4,
+                  f"{name}: fewer code boxes than the page has")
 
 
 # A Japanese desktop's fonts: a Japanese font (IPA Gothic draws U+005C as a yen sign) first for

@@ -1,3 +1,5 @@
+// The off-screen OpenGL context of the still tool and the image tests: Mesa's OSMesa, drawing
+// into a buffer of our own.
 #include "tools/still/offscreen.h"
 
 #include <GL/osmesa.h>

@@ -1,9 +1,12 @@
+// The still tool's frames: the scene set up on the off-screen context, stepped at a fixed frame
+// rate, and its pixels written as a picture.
 #include "tools/still/offscreen.h"
 
 #include <GL/gl.h>
 
 #include <stb/stb_image_write.h>
 
+#include "renderer/shell/frame_driver.h"
 
 bool still_start(Still& still, int width, int height) {
   still.view = whole_window_view(width, height);
@@ -11,9 +14,10 @@ bool still_start(Still& still, int width, int height) {
 }
 
 bool still_run(Still& still, int first, int last, double fps) {
-  for (int frame = first; frame <= last; ++frame)
-    if (!frame_step(still.clock, still.scene, fixed_rate_ms(frame, fps), &still.view, 1))
-      return false;
+  const bool stepped = step_fixed_frames(first, last, fps, [&](std::uint32_t reading_ms, int) {
+    return frame_step(still.clock, still.scene, reading_ms, &still.view, 1);
+  });
+  if (!stepped) return false;
   glFinish();
   return true;
 }

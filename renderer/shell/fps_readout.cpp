@@ -1,4 +1,6 @@
-#include "renderer/x11/fps_readout.h"
+// The frames-per-second readout: its 5x7 font, the count over about a second, and its drawing
+// with OpenGL 1.1 bitmaps over the finished frame.
+#include "renderer/shell/fps_readout.h"
 
 #include <GL/gl.h>
 
