@@ -124,7 +124,7 @@ function(velmora_windows_program target)
     set(P_DPI_AWARENESS "System")
   endif()
   add_executable(${target} WIN32 ${P_SOURCES} ${P_RESOURCES}
-    ${CMAKE_SOURCE_DIR}/common/win32/unmangled_terminate.cpp)
+    ${VELMORA_CMAKE_DIR}/../common/win32/unmangled_terminate.cpp)
   velmora_scan_resources(${P_SOURCES} ${P_RESOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
