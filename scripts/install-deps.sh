@@ -19,14 +19,18 @@ set -euo pipefail
 # file's; or, on a layered file system (a container's), where the kernel lists the device of the
 # file system below, when its inode is the file's and its holder has the file itself open.
 lock_holder() {
-  local dev inode line fields pid listed fd
+  local dev inode line fields pid listed fd locks
   [ -e "$1" ] || return 0
   read -r dev inode < <(stat -L -c '%d %i' "$1")
   # The device as /proc/locks writes it: major and minor in hex.
   listed=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))
+  # Read whole at once: a line-by-line read seeks back in the kernel's list between lines, and on
+  # a busy machine, where locks come and go meanwhile, gets torn lines.
+  locks=$(cat /proc/locks)
   while read -r line; do
     [ "${line#*->}" = "$line" ] || continue  # "N: -> POSIX ..." is a process waiting for it
     read -r -a fields <<<"$line"
+    ((${#fields[@]} >= 6)) || continue
     [ "${fields[5]##*:}" = "$inode" ] || continue
     pid=${fields[4]}
     if [ "${fields[5]%:*}" != "$listed" ]; then
@@ -38,7 +42,7 @@ lock_holder() {
     fi
     echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown))"
     return 0
-  done </proc/locks
+  done <<<"$locks"
 }
 
 # wait_for_locks <seconds> <file>...: returns when no process holds a lock on any of the files,

@@ -88,6 +88,38 @@ def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
             check(held in err and "still held" in err, f"{what}: no message on giving up: {err!r}")
 
 
+# Locks taken and let go all the time, as on a busy machine (a package manager at work, builds,
+# browsers): several processes, each locking and unlocking files of its own in turn.
+CHURN = """
+import fcntl, os, sys, time
+files = [open(os.path.join(sys.argv[1], f"churn-{os.getpid()}-{i}"), "w") for i in range(40)]
+end = time.time() + float(sys.argv[2])
+while time.time() < end:
+    for f in files:
+        fcntl.lockf(f, fcntl.LOCK_EX)
+    for f in files:
+        fcntl.lockf(f, fcntl.LOCK_UN)
+"""
+
+
+def test_a_free_lock_is_free_while_other_locks_come_and_go():
+    folder = tempfile.mkdtemp(prefix="velmora-churn-")
+    free = os.path.join(folder, "lock")
+    open(free, "w").close()
+    churners = [subprocess.Popen([sys.executable, "-c", CHURN, folder, "30"]) for _ in range(6)]
+    try:
+        time.sleep(0.5)
+        r = subprocess.run(
+            ["bash", "-c", 'source "$0"; for i in $(seq 300); do wait_for_locks 1 "$1" || exit; done',
+             SCRIPT, free], capture_output=True, text=True, timeout=120)
+    finally:
+        for churner in churners:
+            stop_pid(churner)
+    check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
+          f"300 looks at a free lock among others: status {r.returncode}, said "
+          f"{(r.stdout + r.stderr)[:400]!r}")
+
+
 # Inside a mount namespace of its own: two fresh tmpfs file systems, whose first files have the
 # same inode number on different devices, and a layered (overlay) one on top of the second (whose
 # locks some kernels list under the device below it). A lock is held on a file of the first, then one
