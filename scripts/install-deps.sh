@@ -69,8 +69,10 @@ wait_for_locks() {
   [ -z "$said" ] || echo "The package manager is free after $waited s"
 }
 
-# Sourced (by the tests), only the functions above.
-if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
+# Sourced (by the tests), only the functions above. ("return" works only in a sourced file: unlike
+# comparing $0 with the file's name, this also holds where $0 is that name, as in
+# bash -c 'source "$0"' install-deps.sh.)
+if (return 0 2>/dev/null); then return 0; fi
 
 apt_wait=${VELMORA_APT_WAIT:-1800}
 

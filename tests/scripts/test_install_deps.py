@@ -88,6 +88,23 @@ def test_waits_for_a_held_lock_and_gives_up_when_it_stays_held():
             check(held in err and "still held" in err, f"{what}: no message on giving up: {err!r}")
 
 
+def test_sourced_it_only_defines_its_functions():
+    """Sourced the way the tests source it, with the script's own name as $0: nothing of the
+    install part runs (here a stand-in dpkg-query notes any look at the packages and says each is
+    installed), whatever the machine's packages are doing meanwhile."""
+    folder = tempfile.mkdtemp(prefix="velmora-sourced-")
+    looks = os.path.join(folder, "looks")
+    with open(os.path.join(folder, "dpkg-query"), "w") as f:
+        f.write(f'#!/bin/sh\necho "$*" >>"{looks}"\nprintf "install ok installed"\n')
+    os.chmod(os.path.join(folder, "dpkg-query"), 0o755)
+    r = subprocess.run(["bash", "-c", 'source "$0" --linux; echo "wait_for_locks: $(type -t wait_for_locks)"',
+                        SCRIPT], capture_output=True, text=True, timeout=60,
+                       env=dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"]))
+    looked = open(looks).read() if os.path.exists(looks) else ""
+    check(r.stdout == "wait_for_locks: function\n" and not looked,
+          f"sourced: said {r.stdout + r.stderr!r}, looked at packages {looked.count(chr(10))} times")
+
+
 # Locks taken and let go all the time, as on a busy machine (a package manager at work, builds,
 # browsers): several processes, each locking and unlocking files of its own in turn.
 CHURN = """
