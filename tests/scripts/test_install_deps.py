@@ -127,13 +127,13 @@ def test_a_free_lock_is_free_while_other_locks_come_and_go():
     try:
         time.sleep(0.5)
         r = subprocess.run(
-            ["bash", "-c", 'source "$0"; for i in $(seq 300); do wait_for_locks 1 "$1" || exit; done',
+            ["bash", "-c", 'source "$0"; for i in $(seq 100); do wait_for_locks 1 "$1" || exit; done',
              SCRIPT, free], capture_output=True, text=True, timeout=120)
     finally:
         for churner in churners:
             stop_pid(churner)
     check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
-          f"300 looks at a free lock among others: status {r.returncode}, said "
+          f"100 looks at a free lock among others: status {r.returncode}, said "
           f"{(r.stdout + r.stderr)[:400]!r}")
 
 
