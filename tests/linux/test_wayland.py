@@ -37,13 +37,19 @@ def wait_for_still(take, still, what, timeout=15):
 
 
 def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():
+    """Also: it binds layer-shell at no version above 3, the highest KDE's compositor offers (the
+    bind as the protocol library logs it)."""
     with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
-        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"],
+                          extra_env=dict(FIXED, WAYLAND_DEBUG="client"))
         for output, (width, height) in (("HEADLESS-1", (640, 480)), ("HEADLESS-2", (800, 600))):
             wait_for_still(lambda: sway.screenshot(output),
                            still_frame(sway.folder, width, height, FRAME, RATE),
                            f"frame {FRAME} on {output}")
-        check(prog.running(), f"it ended: {prog.stderr()}")
+        check(prog.running(), f"it ended: {prog.stderr()[-600:]}")
+        bound = re.findall(r'-> wl_registry@\d+\.bind\(\d+, "zwlr_layer_shell_v1", (\d+)',
+                           prog.stderr())
+        check(len(bound) == 1 and 1 <= int(bound[0]) <= 3, f"layer-shell bound at {bound}")
 
 
 def test_fps_shows_the_readout_on_every_output_and_only_with_fps():
