@@ -52,6 +52,22 @@ def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():
         check(len(bound) == 1 and 1 <= int(bound[0]) <= 3, f"layer-shell bound at {bound}")
 
 
+def test_delay_pauses_after_each_frame():
+    """Frame 1, then frame 2 only after the pause (at a fixed rate of one frame a second, each
+    frame is the still of its number)."""
+    pause_s = 2.0
+    with Sway([(320, 240, 1)]) as sway:
+        sway.start([VELMORA_WAYLAND, "-delay", str(int(pause_s * 1e6))],
+                   extra_env={"VELMORA_FRAME_RATE": "1", "VELMORA_LAST_FRAME": "2"})
+        first, second = (still_frame(sway.folder, 320, 240, n, 1) for n in (1, 2))
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), first, "frame 1")
+        seen_first = time.monotonic()
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), second, "frame 2")
+        waited = time.monotonic() - seen_first
+        # Frame 1 was on the screen before it was seen; frame 2 comes a pause after it was drawn.
+        check(waited > pause_s - 1.0, f"frame 2 came {waited:.2f} s after frame 1 was seen")
+
+
 def test_fps_shows_the_readout_on_every_output_and_only_with_fps():
     readout = (255, 255, 102)  # the frames-per-second readout's colour
     with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
