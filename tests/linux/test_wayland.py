@@ -164,12 +164,13 @@ def test_a_lost_compositor_ends_it_with_a_message():
 
 
 def test_weston_without_layer_shell_shows_the_full_screen_window():
-    with Weston((640, 480)) as weston:
-        prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
-        wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
-                       f"frame {FRAME} on weston")
-        prog.proc.terminate()
-        check_equal(prog.wait(5), -signal.SIGTERM, "exit status")
+    for scale in (1, 2):  # weston's size is in surface units: 640x480 pixels either way
+        with Weston((640 // scale, 480 // scale), scale=scale) as weston:
+            prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+            wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
+                           f"frame {FRAME} on weston at scale {scale}")
+            prog.proc.terminate()
+            check_equal(prog.wait(5), -signal.SIGTERM, f"exit status at scale {scale}")
 
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
