@@ -119,21 +119,26 @@ while time.time() < end:
 """
 
 
-def test_a_free_lock_is_free_while_other_locks_come_and_go():
+def test_among_locks_that_come_and_go_a_free_lock_is_free_and_a_held_one_held():
     folder = tempfile.mkdtemp(prefix="velmora-churn-")
-    free = os.path.join(folder, "lock")
-    open(free, "w").close()
+    free, held = os.path.join(folder, "lock"), os.path.join(folder, "held")
+    for path in (free, held):
+        open(path, "w").close()
+    holder = hold(held)
     churners = [subprocess.Popen([sys.executable, "-c", CHURN, folder, "30"]) for _ in range(6)]
     try:
         time.sleep(0.5)
         r = subprocess.run(
-            ["bash", "-c", 'source "$0"; for i in $(seq 100); do wait_for_locks 1 "$1" || exit; done',
-             SCRIPT, free], capture_output=True, text=True, timeout=120)
+            ["bash", "-c", 'source "$0"; for i in $(seq 20); do wait_for_locks 1 "$1" || exit; done; '
+             'for i in $(seq 100); do [ -n "$(lock_holder "$2")" ] || '
+             '{ echo "look $i: no holder of the held lock"; exit 1; }; done',
+             SCRIPT, free, held], capture_output=True, text=True, timeout=120)
     finally:
         for churner in churners:
             stop_pid(churner)
+        stop_pid(holder)
     check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
-          f"100 looks at a free lock among others: status {r.returncode}, said "
+          f"20 looks at a free lock and 100 at a held one among others: status {r.returncode}, said "
           f"{(r.stdout + r.stderr)[:400]!r}")
 
 
