@@ -39,6 +39,9 @@ class HostPlatform {
   // --- start-up ---
   // Whether a top-level window with this title exists (any class, hidden too, any process).
   virtual bool TopLevelWindowExists(const char* title_utf8) = 0;
+  // Brings the top-level window with this title to the front, restored when it was minimized,
+  // with the keyboard; nothing when there is none.
+  virtual void BringToFront(const char* title_utf8) = 0;
   // ShowCursor(show): the display count after the call.
   virtual std::int32_t ShowCursor(std::int32_t show) = 0;
   // A text a person reads, in the user's language (UTF-8); id from host/texts/text_ids.h.

@@ -45,6 +45,8 @@ void Main(HostPlatform& platform, HostState& state, const std::string& settings_
   const bool run_mode_running = platform.TopLevelWindowExists(text::kRunModeTitle);
   const bool dialog_open = platform.TopLevelWindowExists(text::kDialogTitle);
   if (run_mode_running || dialog_open) {
+    // Settings asked for again: the open dialog may have slipped behind another window.
+    if (dialog_open && letter == "C") platform.BringToFront(text::kDialogTitle);
     platform.EndProgram();
     return;
   }

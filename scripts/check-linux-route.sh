@@ -4,6 +4,8 @@
 # uses, copies this tree into it, and runs the guide's commands there one by one, as written, as
 # root: the dependencies, the build, the install, the program (here on a private Xvfb display,
 # which must show the scene) and the uninstall, which must leave the root as the install found it.
+# Then the Debian package made from that build there installs with apt-get, and its velmora-wayland
+# runs on a private headless sway in the root, which must show the scene.
 # Stops at the first step that fails. Not part of the test command: it downloads a minimal Debian
 # and the build's packages, and takes a minute or more.
 #
@@ -64,9 +66,11 @@ mapfile -t commands < <(readme_steps)
 ((${#commands[@]} >= 4)) || fail "the guide's Linux-only steps are not where this script looks"
 
 root=$(mktemp -d /var/tmp/velmora-clean-root.XXXXXX)
-xvfb_pid=""
+xvfb_pid="" sway_pid="" program_pid=""
 cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$sway_pid" ] || kill "$sway_pid" 2>/dev/null || true
   local m
   # Everything mounted inside the root, deepest first, before anything is removed.
   for m in $(awk -v r="$root" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/mounts | sort -r); do
@@ -134,7 +138,7 @@ for command in "${commands[@]}"; do
       wait "$program_pid" || status=$?
       kill "$xvfb_pid" 2>/dev/null || true
       wait "$xvfb_pid" 2>/dev/null || true
-      xvfb_pid=""
+      xvfb_pid="" program_pid=""
       echo "   the screen shows $colours colours; velmora ended with status $status"
       ((colours >= 100)) || fail "no scene on the display: $(cat "$root/tmp/velmora.log")"
       ((status == 143)) || fail "velmora did not end by SIGTERM: $(cat "$root/tmp/velmora.log")"
@@ -173,7 +177,54 @@ taken=$(comm -23 <(echo "$before_install") <(echo "$after"))
 [ -z "$left" ] || fail "after the last step, what the install made is still there: $(echo $left)"
 [ -z "$taken" ] || fail "after the last step, some of what was there before the install is gone: $(echo $taken)"
 echo "   after it: everything the install made is gone, everything that was there before is kept"
+done_step
+
+step "the Debian package of that build, installed with apt-get"
+in_root apt-get install -y -qq --no-install-recommends dpkg-dev binutils file >"$root/tmp/step.log" 2>&1 ||
+  { tail -20 "$root/tmp/step.log"; fail "installing the package tools in the root"; }
+deb=$(in_root sh -c "cd /root/velmora && bash packaging/linux/make_deb.sh build/linux dist" \
+  2>"$root/tmp/step.log") || { cat "$root/tmp/step.log"; fail "make_deb.sh"; }
+in_root apt-get install -y -qq "$deb" >"$root/tmp/step.log" 2>&1 ||
+  { tail -20 "$root/tmp/step.log"; fail "apt-get install $deb"; }
+in_root dpkg-query -W -f='   ${Package} ${Version}: ${Status}\n' velmora
+done_step
+
+step "velmora-wayland from the package, on a private headless sway in the root (must show the scene)"
+in_root apt-get install -y -qq --no-install-recommends sway grim >"$root/tmp/step.log" 2>&1 ||
+  { tail -20 "$root/tmp/step.log"; fail "installing sway and grim in the root"; }
+runtime=/tmp/velmora-runtime
+mkdir -p -m 700 "$root$runtime"
+printf 'xwayland disable\noutput HEADLESS-1 mode 800x600@60Hz\n' >"$root/tmp/sway.cfg"
+# Sway refuses to run as root: in a user namespace of its own it is an ordinary user. A chrooted
+# process may not make one, so the namespace comes first and the root is entered from it.
+/usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR=$runtime \
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  unshare -U --map-user=1000 --map-group=1000 --root="$root" sway -c /tmp/sway.cfg \
+  >"$root/tmp/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do [ -S "$root$runtime/wayland-1" ] && break; sleep 0.1; done
+[ -S "$root$runtime/wayland-1" ] || fail "sway did not start: $(tail -5 "$root/tmp/sway.log")"
+in_root XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1 velmora-wayland >"$root/tmp/velmora.log" 2>&1 &
+program_pid=$!
+colours=0
+for _ in $(seq 40); do
+  sleep 0.5
+  kill -0 "$program_pid" 2>/dev/null || break
+  in_root XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1 grim -t ppm /tmp/shot.ppm 2>/dev/null &&
+    colours=$(convert "$root/tmp/shot.ppm" -format %k info: 2>/dev/null || echo 0)
+  ((colours >= 100)) && break
+done
+kill -TERM "$program_pid" 2>/dev/null || true
+status=0
+wait "$program_pid" || status=$?
+kill "$sway_pid" 2>/dev/null || true
+wait "$sway_pid" 2>/dev/null || true
+sway_pid="" program_pid=""
+echo "   the output shows $colours colours; velmora-wayland ended with status $status"
+((colours >= 100)) || fail "no scene on the output: $(cat "$root/tmp/velmora.log")"
+((status == 143)) || fail "velmora-wayland did not end by SIGTERM: $(cat "$root/tmp/velmora.log")"
+done_step
 echo
-echo "The guide's Linux-only route works on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
+echo "The guide's Linux-only route and the package's velmora-wayland work on a clean Debian 12 root ($step_number steps, $SECONDS s;" \
   "the root at the end: $(in_root dpkg-query -W -f='.\n' | wc -l) packages," \
   "$(du -sm --one-file-system "$root" | cut -f1) MB)."

@@ -47,7 +47,7 @@ void SettingsDialog::Load() {
 
   view_.SetRepeatText(DigitPattern(state_.RepeatTrack));
   for (int n = 0; n < kRepeatItems; ++n) view_.AddRepeatItem(DigitPattern(n));
-  view_.ShowFileName(state_.BgmFile);
+  view_.ShowFileName(view_.LongForm(state_.BgmFile));
 
   std::int32_t x = 0, y = 0;
   state_.ApiResult = view_.GetCursorPos(x, y);
@@ -89,14 +89,14 @@ void SettingsDialog::FileButtonClick() {
   if (state_.ApiResult <= 0) return;
 
   // A path the code page cannot spell would reach the players with stand-ins and never play.
-  const std::optional<std::string> stored =
-      StorablePath(record.file.substr(0, record.file.find('\0')), view_);
+  const std::string chosen = record.file.substr(0, record.file.find('\0'));
+  const std::optional<std::string> stored = StorablePath(chosen, view_);
   if (!stored) {
     view_.MessageBoxOk(view_.UserText(IDS_NO_SHORT_NAME), velmora::host_text::kAppTitle);
     return;
   }
   state_.BgmFile = *stored;
-  view_.ShowFileName(state_.BgmFile);
+  view_.ShowFileName(chosen);  // the name the user chose, though the file may keep the short one
   state_.BgmFolder = FolderOf(state_.BgmFile);
 }
 

@@ -51,7 +51,7 @@ class SettingsDialogView : public CaptionAnimation, public PathSpelling {
   virtual void SetRepeatText(const std::string& text) = 0;
   virtual std::string RepeatText() = 0;
   virtual void AddRepeatItem(const std::string& text) = 0;
-  virtual void ShowFileName(const std::string& path) = 0;  // path in the system code page
+  virtual void ShowFileName(const std::string& path_utf8) = 0;
 
   // The decimal separator of the user's locale, for the number test of the typed track.
   virtual char DecimalSeparator() = 0;

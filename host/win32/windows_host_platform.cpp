@@ -22,6 +22,14 @@ bool WindowsHostPlatform::TopLevelWindowExists(const char* title_utf8) {
   return FindWindowW(nullptr, forms::Utf16(title_utf8).c_str()) != nullptr;
 }
 
+void WindowsHostPlatform::BringToFront(const char* title_utf8) {
+  HWND window = FindWindowW(nullptr, forms::Utf16(title_utf8).c_str());
+  if (!window) return;
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  // Allowed: this program was started by the user's own action, the foreground one's.
+  SetForegroundWindow(window);
+}
+
 std::int32_t WindowsHostPlatform::ShowCursor(std::int32_t show) { return ::ShowCursor(show); }
 
 std::string WindowsHostPlatform::UserText(int id) { return user_texts::TextUtf8(id); }

@@ -28,6 +28,7 @@ class WindowsHostPlatform final : public HostPlatform {
   void EndProgram() override;
 
   bool TopLevelWindowExists(const char* title_utf8) override;
+  void BringToFront(const char* title_utf8) override;
   std::int32_t ShowCursor(std::int32_t show) override;
   std::string UserText(int id) override;
   void MessageBoxOk(const char* text_utf8, const char* caption_utf8) override;

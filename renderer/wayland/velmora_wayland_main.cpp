@@ -5,7 +5,6 @@
 // only once the compositor has asked for its next frame, and the one wait is a poll on the
 // connection and the stop signals, so a hidden output never holds it.
 #include <GL/gl.h>
-#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <wayland-client.h>
@@ -52,28 +51,6 @@ void present_on(const EglContext& egl, Output& output, const SceneState& scene, 
   request_frame_callback(output);
   eglSwapBuffers(egl.display, output.egl_surface);
   output.shown_frame = frame;
-}
-
-// Reads and handles what the compositor has sent, waiting at most `wait_us` for it or for a stop
-// signal. False once the connection is lost.
-bool wait_and_dispatch(WaylandSession& session, std::int64_t wait_us) {
-  wl_display* display = session.display;
-  while (wl_display_prepare_read(display) != 0)
-    if (wl_display_dispatch_pending(display) < 0) return false;
-  if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-    wl_display_cancel_read(display);
-    return false;
-  }
-  pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
-  const int timeout_ms = static_cast<int>((std::max<std::int64_t>(wait_us, 0) + 999) / 1000);
-  if (stop_signal() || poll(fds, 2, timeout_ms) <= 0 ||
-      !(fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-    wl_display_cancel_read(display);
-  } else if (wl_display_read_events(display) < 0) {
-    return false;
-  }
-  drain_stop_signal_fd();
-  return wl_display_dispatch_pending(display) >= 0;
 }
 
 bool any_close_asked(const WaylandSession& session) {
@@ -135,7 +112,10 @@ int run(WaylandSession& session, const EglContext& egl, const SharedOptions& opt
     if (step) frame_shown(driver, monotonic_us());
 
     const std::int64_t wait_us = any_ready ? frame_wait_us(driver, monotonic_us()) : kIdleWaitUs;
-    if (!wait_and_dispatch(session, std::min(wait_us, kIdleWaitUs))) {
+    const bool connected =
+        stop_signal() || session_wait(session, stop_signal_fd(), std::min(wait_us, kIdleWaitUs));
+    drain_stop_signal_fd();
+    if (!connected) {
       const int error = wl_display_get_error(session.display);
       std::fprintf(stderr, "%s: lost the connection to the compositor (%s)\n", kProgram,
                    std::strerror(error ? error : EPIPE));
@@ -152,17 +132,10 @@ int run(WaylandSession& session, const EglContext& egl, const SharedOptions& opt
 int main(int argc, char** argv) {
   SharedOptions options;
   std::string error;
-  switch (parse_wayland_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    case WaylandCommand::help:
-      std::fputs(wayland_usage().c_str(), stdout);
-      return 0;
-    case WaylandCommand::bad:
-      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-      std::fputs(wayland_usage().c_str(), stderr);
-      return 1;
-    case WaylandCommand::run:
-      break;
-  }
+  const ParseResult parsed =
+      parse_wayland_options(std::vector<std::string>(argv + 1, argv + argc), options, error);
+  if (parsed != ParseResult::run)
+    return answer_command_line(parsed, kProgram, wayland_usage(), error);
   if (!install_stop_signals()) {
     std::fprintf(stderr, "%s: cannot set up its signal handlers\n", kProgram);
     return 1;

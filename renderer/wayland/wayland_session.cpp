@@ -2,10 +2,12 @@
 // wayland_session.h).
 #include "renderer/wayland/wayland_session.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "renderer/wayland/egl_context.h"
 // The protocol names an argument "namespace", a C++ keyword: renamed for the generated header.
@@ -310,6 +312,24 @@ bool tend_surfaces(WaylandSession& session, const EglContext& egl, std::string& 
 
 void session_drop_surfaces(WaylandSession& session, const EglContext& egl) {
   for (auto& output : session.outputs) drop_surface(*output, egl);
+}
+
+bool session_wait(WaylandSession& session, int wake_fd, std::int64_t wait_us) {
+  wl_display* display = session.display;
+  while (wl_display_prepare_read(display) != 0)
+    if (wl_display_dispatch_pending(display) < 0) return false;
+  if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display);
+    return false;
+  }
+  pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int timeout_ms = static_cast<int>((std::max<std::int64_t>(wait_us, 0) + 999) / 1000);
+  if (poll(fds, 2, timeout_ms) <= 0 || !(fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+    wl_display_cancel_read(display);
+  } else if (wl_display_read_events(display) < 0) {
+    return false;
+  }
+  return wl_display_dispatch_pending(display) >= 0;
 }
 
 void request_frame_callback(Output& output) {

@@ -85,6 +85,11 @@ bool tend_surfaces(WaylandSession& session, const EglContext& egl, std::string& 
 // Removes every surface (before the EGL context goes).
 void session_drop_surfaces(WaylandSession& session, const EglContext& egl);
 
+// Sends what is queued, waits at most `wait_us` for the compositor or for `wake_fd` (-1: none) to
+// have something to read, and handles what the compositor has sent. False once the connection is
+// lost.
+bool session_wait(WaylandSession& session, int wake_fd, std::int64_t wait_us);
+
 // Asks to be told when the compositor wants the output's next frame; to be called just before the
 // buffer is presented. Until then the output is not drawn on again.
 void request_frame_callback(Output& output);

@@ -68,6 +68,7 @@ class FakeHostPlatform : public HostPlatform, public MusicPlayers {
     log.push_back(std::string("find ") + title);
     return windows.count(title) != 0;
   }
+  void BringToFront(const char* title) override { log.push_back(std::string("front ") + title); }
   std::int32_t ShowCursor(std::int32_t show) override {
     log.push_back("ShowCursor " + std::to_string(show));
     return show ? 0 : cursor_count_after_hide;

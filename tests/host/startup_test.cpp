@@ -98,17 +98,22 @@ TEST_F(MainTest, SwitchTable) {
   }
 }
 
-// Either mark ends the host silently, both look-ups are made, before anything else.
+// Either mark ends the host silently, both look-ups are made, before anything else; a second
+// configure start brings the open dialog to the front first.
 TEST_F(MainTest, AnotherInstanceEndsSilently) {
   const std::vector<std::set<std::string>> existing = {
       {"Orvane_Main"}, {kDialogMark}, {"Orvane_Main", kDialogMark}};
-  for (const char* arguments : {"/s", "/p 123", "/c", ""}) {
+  for (const char* arguments : {"/s", "/p 123", "/c", "/c:77", ""}) {
     for (const auto& windows : existing) {
       SCOPED_TRACE(std::string("arguments \"") + arguments + "\", " + *windows.begin());
       fake_ = FakeHostPlatform();
       fake_.windows = windows;
       Run(arguments);
-      const std::vector<std::string> expected = {"find Orvane_Main", "find " + kDialogMark, "end"};
+      std::vector<std::string> expected = {"find Orvane_Main", "find " + kDialogMark};
+      if (SwitchLetter(arguments) == "C" && windows.count(kDialogMark)) {
+        expected.push_back("front " + kDialogMark);
+      }
+      expected.push_back("end");
       EXPECT_EQ(fake_.log, expected);
     }
   }

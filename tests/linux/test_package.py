@@ -16,8 +16,8 @@ import signal
 import subprocess
 import tempfile
 
-from wayland_session import Sway
-from xsession import XSession, check, run_tests, scene_picture_problems, wait_scene, wait_until
+from wayland_session import Sway, wait_for_scene
+from xsession import XSession, check, run_tests, wait_scene
 from test_install import command_line
 
 BUILD_DIR = os.environ.get("VELMORA_BUILD_DIR", "")
@@ -279,31 +279,24 @@ def test_package_installs_runs_and_purges_from_a_throwaway_root():
             check(os.path.isfile(full) and os.stat(full).st_mode & 0o777 == mode,
                   f"{path} not installed with mode {oct(mode)}")
 
-        program = os.path.join(root, PROGRAM)
-        ldd = run(["ldd", program])
-        check(ldd.returncode == 0 and "not found" not in ldd.stdout, f"ldd: {ldd.stdout}")
-        helped = run([program, "--help"])
-        check(helped.returncode == 0 and helped.stdout.startswith("usage: velmora"),
-              f"--help: status {helped.returncode}, {helped.stdout!r}")
+        for path, name in ((PROGRAM, "velmora"), (WAYLAND_PROGRAM, "velmora-wayland")):
+            binary = os.path.join(root, path)
+            ldd = run(["ldd", binary])
+            check(ldd.returncode == 0 and "not found" not in ldd.stdout, f"{name} ldd: {ldd.stdout}")
+            helped = run([binary, "--help"])
+            check(helped.returncode == 0 and helped.stdout.startswith(f"usage: {name} ["),
+                  f"{name} --help: status {helped.returncode}, {helped.stdout!r}")
         args, _ = command_line(os.path.join(root, "usr/share/xscreensaver/config/velmora.xml"))
         with XSession() as x:
             win = x.make_window(320, 240)
-            prog = x.start([program, *args], extra_env={"XSCREENSAVER_WINDOW": hex(win)})
+            prog = x.start([os.path.join(root, PROGRAM), *args],
+                           extra_env={"XSCREENSAVER_WINDOW": hex(win)})
             wait_scene(x, win)
             prog.proc.send_signal(signal.SIGTERM)
             check(prog.wait(5) == -signal.SIGTERM, "it did not end by SIGTERM")
-
-        wayland_program = os.path.join(root, WAYLAND_PROGRAM)
-        ldd = run(["ldd", wayland_program])
-        check(ldd.returncode == 0 and "not found" not in ldd.stdout, f"ldd: {ldd.stdout}")
-        helped = run([wayland_program, "--help"])
-        check(helped.returncode == 0 and helped.stdout.startswith("usage: velmora-wayland"),
-              f"velmora-wayland --help: status {helped.returncode}, {helped.stdout!r}")
         with Sway() as sway:
-            prog = sway.start([wayland_program])
-            last = []
-            wait_until(lambda: not last.__setitem__(slice(None), scene_picture_problems(
-                sway.screenshot("HEADLESS-1"))) and not last, 10, f"the scene on sway ({last})")
+            prog = sway.start([os.path.join(root, WAYLAND_PROGRAM)])
+            wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), "sway's output")
             prog.proc.send_signal(signal.SIGTERM)
             check(prog.wait(5) == -signal.SIGTERM, "velmora-wayland did not end by SIGTERM")
 

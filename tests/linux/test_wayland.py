@@ -11,9 +11,10 @@ import shlex
 import signal
 import time
 
-from wayland_session import VELMORA_WAYLAND, NestedSway, Sway, Weston, still_frame
+from wayland_session import (VELMORA_WAYLAND, NestedSway, Sway, Weston, still_frame,
+                             wait_for_scene)
 from xsession import (TestFailure, check, check_equal, differing_pixels, pid_alive, run_tests,
-                      scene_picture_problems, wait_until)
+                      wait_until)
 
 RATE, FRAME = 30, 20  # the fixed frame the picture tests stop at
 FIXED = {"VELMORA_FRAME_RATE": str(RATE), "VELMORA_LAST_FRAME": str(FRAME)}
@@ -33,19 +34,6 @@ def wait_for_still(take, still, what, timeout=15):
     except TestFailure:
         raise TestFailure(f"{what}: {last[0]} pixels differ from the still of "
                           f"{still.size[0]}x{still.size[1]}") from None
-
-
-def wait_for_scene(take, what, timeout=15):
-    last = []
-
-    def shot():
-        last[:] = scene_picture_problems(take())
-        return not last
-
-    try:
-        wait_until(shot, timeout, what)
-    except TestFailure:
-        raise TestFailure(f"no scene on {what}: {'; '.join(last)}") from None
 
 
 def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():

@@ -24,7 +24,7 @@ import tempfile
 from PIL import Image
 
 from testkit import TestFailure, check, stop_pid, wait_until  # noqa: F401
-from xsession import Program
+from xsession import Program, scene_picture_problems
 
 # Orphans of what the tests start (a program an idle daemon's shell left running, a lock that
 # went into the background) become children of this process, to be stopped by their ids.
@@ -266,3 +266,18 @@ def still_frame(folder, width, height, frame, rate):
         subprocess.run([STILL, "--frame", str(frame), "--fps", str(rate), "--size",
                         f"{width}x{height}", "--out", png], check=True, timeout=60)
     return Image.open(png).convert("RGB")
+
+
+def wait_for_scene(take, what, timeout=15):
+    """Waits until take() (a screenshot) is a frame of the scene; fails saying what was wrong
+    with the last one otherwise."""
+    last = []
+
+    def shot():
+        last[:] = scene_picture_problems(take())
+        return not last
+
+    try:
+        wait_until(shot, timeout, what)
+    except TestFailure:
+        raise TestFailure(f"no scene on {what}: {'; '.join(last)}") from None

@@ -46,6 +46,7 @@ class FakeView : public SettingsDialogView {
   std::deque<std::pair<std::int32_t, std::string>> chooser_answers;  // result, chosen path
   std::vector<OpenFileRecord> chooser_records;
   std::map<std::string, std::string> short_forms;  // the files that have one
+  std::map<std::string, std::string> long_forms;   // stored paths whose long form differs
   std::vector<std::string> boxes;                  // "caption: text" of each message box
 
   std::vector<Write> writes;
@@ -101,6 +102,10 @@ class FakeView : public SettingsDialogView {
     const auto found = short_forms.find(path);
     if (found == short_forms.end()) return std::nullopt;
     return found->second;
+  }
+  std::string LongForm(const std::string& path) override {
+    const auto found = long_forms.find(path);
+    return found == long_forms.end() ? path : found->second;
   }
   std::int32_t IniWrite(const std::string& s, const std::string& k, const std::string& v,
                         const std::string& f) override {
@@ -167,6 +172,13 @@ TEST_F(SettingsDialogTest, LoadFillsTrackBoxAndFileLabel) {
   EXPECT_EQ(view.items[1], "1");
   EXPECT_EQ(view.items.back(), "30");
   EXPECT_EQ(view.file_label, "C:\\My Music\\a.mp3");
+
+  // A file stored by its short form shows by its long name; the state keeps the short one.
+  state.BgmFile = "C:\\____~3XC\\tone.wav";
+  view.long_forms[state.BgmFile] = "C:\\\u97F3\u697D\\tone.wav";
+  dialog.Load();
+  EXPECT_EQ(view.file_label, "C:\\\u97F3\u697D\\tone.wav");
+  EXPECT_EQ(state.BgmFile, "C:\\____~3XC\\tone.wav");
 
   for (auto [track, text] : {std::pair<std::int16_t, const char*>{7, "7"}, {-3, "-3"}, {30, "30"}}) {
     state.RepeatTrack = track;
@@ -374,7 +386,7 @@ TEST_F(SettingsDialogTest, ChosenPathOutsideTheCodePageIsStoredShortOrRefused) {
     } else {
       EXPECT_TRUE(view.boxes.empty());
       EXPECT_EQ(state.BgmFile, c.stored);
-      EXPECT_EQ(view.file_label, c.stored);
+      EXPECT_EQ(view.file_label, c.chosen);  // the name chosen, whatever is stored
       EXPECT_EQ(state.BgmFolder, c.stored.substr(0, c.stored.rfind('\\')));
     }
   }

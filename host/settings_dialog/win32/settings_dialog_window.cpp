@@ -35,6 +35,11 @@ constexpr wchar_t kDialogClass[] = L"Orvane_P";
 constexpr wchar_t kOwnerClass[] = L"Orvane_P_Owner";  // a hidden owner keeps it off the taskbar
 constexpr UINT_PTR kBannerTimer = 1;
 constexpr UINT kBannerTimerInterval = 100;
+// Until the dialog has the keyboard after it opens: a desktop that is still coming up (Wine's
+// virtual one) can leave no window in front when the dialog first asks for it.
+constexpr UINT_PTR kOpeningFocusTimer = 2;
+constexpr UINT kOpeningFocusInterval = 100;
+constexpr int kOpeningFocusTries = 20;
 constexpr int kClientWidthTwips = 7455;
 constexpr int kClientHeightTwips = 3990;
 constexpr int kBannerFrames = 24;
@@ -239,8 +244,8 @@ class DialogWindow final : public SettingsDialogView {
     SendMessageW(Control(kRepeatBox), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Utf16(t.c_str()).c_str()));
   }
-  void ShowFileName(const std::string& path) override {
-    SetWindowTextW(Control(kFileNameLabel), to_wide(path, CP_ACP).c_str());
+  void ShowFileName(const std::string& path_utf8) override {
+    SetWindowTextW(Control(kFileNameLabel), Utf16(path_utf8.c_str()).c_str());
   }
   char DecimalSeparator() override {
     char separator[8] = {};
@@ -265,6 +270,7 @@ class DialogWindow final : public SettingsDialogView {
   }
   std::optional<std::string> InCodePage(const std::string& path_utf8) override;
   std::optional<std::string> ShortForm(const std::string& path_utf8) override;
+  std::string LongForm(const std::string& path_ansi) override;
   std::int32_t IniWrite(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& file) override {
     return ::IniWrite(section, key, value, file);
@@ -311,6 +317,8 @@ class DialogWindow final : public SettingsDialogView {
   void ShowKeyboardCues();
   bool TakeKeyboardMessage(const MSG& msg);
   void PressDefaultButton();
+  void FocusFirstOrLast();
+  void OpeningFocusTick();
   void FitRepeatBox();
   HWND Add(HWND parent, const wchar_t* cls, const std::wstring& caption, DWORD style, int id,
            const Twips& at, DWORD ex_style = 0);
@@ -344,6 +352,8 @@ class DialogWindow final : public SettingsDialogView {
   bool closing_ = false;
   bool done_ = false;
   bool cues_shown_ = false;  // mnemonics and focus drawn: after the first use of the keyboard
+  HWND last_focus_ = nullptr;  // the control that had the keyboard when the dialog went behind
+  int opening_focus_tries_ = 0;
 };
 
 DialogWindow::~DialogWindow() {
@@ -560,6 +570,25 @@ void DialogWindow::PressDefaultButton() {
   }
 }
 
+void DialogWindow::FocusFirstOrLast() {
+  HWND to = last_focus_;
+  if (!to || !IsWindow(to) || !IsWindowEnabled(to) || !IsWindowVisible(to)) {
+    to = GetNextDlgTabItem(window_, nullptr, FALSE);  // the checked choice, the first tab stop
+  }
+  if (to) SetFocus(to);
+}
+
+// Takes the front once more while no other window holds it; stops as soon as the dialog has it.
+void DialogWindow::OpeningFocusTick() {
+  HWND front = GetForegroundWindow();
+  if (front == window_ || ++opening_focus_tries_ > kOpeningFocusTries ||
+      (front && front != GetDesktopWindow() && front != GetShellWindow())) {
+    KillTimer(window_, kOpeningFocusTimer);
+    return;
+  }
+  SetForegroundWindow(window_);
+}
+
 LRESULT CALLBACK DialogWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<DialogWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -598,6 +627,15 @@ LRESULT DialogWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_TIMER:
       if (wp == kBannerTimer) dialog_.BannerTick();
+      if (wp == kOpeningFocusTimer) OpeningFocusTick();
+      return 0;
+    case WM_ACTIVATE:  // the keyboard goes back to the control that had it, or to the first one
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) last_focus_ = focus;
+      } else if (!HIWORD(wp)) {
+        FocusFirstOrLast();
+      }
       return 0;
     case WM_NEXTDLGCTL: {  // Tab and Shift+Tab, from the dialog manager
       HWND focus = GetFocus();
@@ -721,6 +759,17 @@ std::optional<std::string> DialogWindow::ShortForm(const std::string& path_utf8)
   return from_wide(short_form, CP_UTF8);
 }
 
+std::string DialogWindow::LongForm(const std::string& path_ansi) {
+  const std::wstring wide = to_wide(path_ansi, CP_ACP);
+  const DWORD needed = wide.empty() ? 0 : GetLongPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return from_wide(wide, CP_UTF8);
+  std::wstring long_form(needed, L'\0');
+  const DWORD n = GetLongPathNameW(wide.c_str(), long_form.data(), needed);
+  if (n == 0 || n >= needed) return from_wide(wide, CP_UTF8);
+  long_form.resize(n);
+  return from_wide(long_form, CP_UTF8);
+}
+
 void DialogWindow::FitRepeatBox() {
   // The closed box is kRepeatBoxPlace.h high (the height it was created with includes the list);
   // its field follows the item height. Measured once the window has its final layout.
@@ -744,7 +793,8 @@ void DialogWindow::RunModal() {
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);
   // The focus starts on the checked choice (the first tab stop), drawn once the keyboard is used.
-  if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
+  FocusFirstOrLast();
+  SetTimer(window_, kOpeningFocusTimer, kOpeningFocusInterval, nullptr);
   UpdateWindow(window_);
   MSG msg;
   while (!done_) {

@@ -480,6 +480,81 @@ def test_the_keyboard_cues_appear_with_the_keyboard_only():
     close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
+def dialog_on_top(d, shot):
+    """Whether the screen shows the dialog's own background where its client area lies."""
+    ox, oy = d.window["client_origin"]
+    return shot.getpixel((ox + 5, oy + 5)) == (0xE0, 0xE0, 0xE0)
+
+
+# How the first dialog got lost before Settings is asked for again: another window over it, or
+# minimised (its missing minimise box does not stop the system command).
+HIDE_CASES = [
+    ("behind another window", lambda d: h.parent_window(700, 400, title="Velmora test cover",
+                                                        x=d.window["rect"][0] - 20,
+                                                        y=d.window["rect"][1] - 20)[0]),
+    ("minimised", lambda d: h.driver("post", d.hwnd, 0x0112, 0xF020, 0)),  # WM_SYSCOMMAND SC_MINIMIZE
+]
+
+
+def test_settings_asked_for_again_bring_the_open_dialog_to_the_front_with_the_keyboard():
+    for what, hide in HIDE_CASES:
+        h.write_settings(settings_text(1, 0, ""))
+        prog, d = open_dialog()
+        hide(d)
+        h.wait_until(lambda: not dialog_on_top(d, h.screenshot()), 5, what=f"the dialog {what}")
+        second = h.start(HOST, ["/c"], cwd=h.BIN)
+        h.check_equal(second.wait(10), 0, f"exit code of the second /c ({what})")
+        h.wait_until(lambda: dialog_on_top(d, h.screenshot()), 5,
+                     what=f"the dialog in front again after a second /c ({what})")
+        d.refresh()
+        h.check_equal(d.window["rect"], h.window_info(d.hwnd)["rect"], f"the dialog's place ({what})")
+        h.check_equal(len(h.find_windows(title=CAPTION)), 1, f"dialogs open ({what})")
+        # A person's keys, from the display itself, reach its first control at once: the checked
+        # choice, where Down moves the choice on.
+        xdotool("key", "Down")
+        h.wait_until(lambda: marked_kind(d) == 0, 5, what=f"Down to reach the dialog ({what})")
+        xdotool("key", "Escape")
+        h.wait_gone(title=CAPTION, timeout=10)
+        h.check_equal(prog.wait(10), 0, f"exit code of the first host ({what})")
+        h.check_equal(h.read_settings(), settings_text(1, 0, "").replace("\n", "\r\n").encode("cp932"),
+                      f"Escape leaves the settings file as it was ({what})")
+        h.stop_all()
+
+
+# Keys right after the dialog opens on a desktop of its own (Wine's virtual desktop, an X window at
+# the display's corner), with no click first. The desktop is as large as the display: a smaller one
+# would become the screen size of every later program of the prefix. The dialog lies where the
+# placement rule puts it on the 1280 x 1024 screen, its client area at 391, 266.
+VIRTUAL_DESKTOP = h.SCREEN_SIZE
+IN_VIRTUAL_DIALOG = (396, 271)  # a point of the dialog's background there
+# (keys, the kind the settings file holds after, None: untouched)
+OPENING_KEY_CASES = [
+    (["Down", "Return"], 0),
+    (["alt+m", "Return"], 2),
+    (["Escape"], None),
+]
+
+
+def test_the_dialog_takes_the_keys_as_it_opens_on_a_virtual_desktop():
+    explorer = os.path.join(h.DRIVE_C, "windows", "explorer.exe")
+    for n, (keys, written) in enumerate(OPENING_KEY_CASES):
+        original = settings_text(1, 0, "").replace("\n", "\r\n").encode("cp932")
+        h.write_settings(original)
+        desktop = h.start(explorer, [f"/desktop=velmora-keys-{os.getpid()}-{n},"
+                                     f"{VIRTUAL_DESKTOP[0]}x{VIRTUAL_DESKTOP[1]}",
+                                     h.windows_path(os.path.join(h.BIN, HOST)), "/c"], cwd=h.BIN)
+        dialog_shown = lambda: h.screenshot().getpixel(IN_VIRTUAL_DIALOG) == (0xE0, 0xE0, 0xE0)
+        h.wait_until(dialog_shown, 20, what="the dialog on the virtual desktop", interval=0.05)
+        for key in keys:
+            xdotool("key", key)
+        h.wait_until(lambda: not dialog_shown(), 10, what=f"the dialog to close after {keys}")
+        expected = original if written is None else (
+            settings_text(written, 0, "").replace("\n", "\r\n").encode("cp932"))
+        h.wait_until(lambda: h.read_settings() == expected, 5,
+                     what=f"the settings file after {keys} from kind 1")
+        desktop.stop()
+
+
 def banner_pixels(window, shot):
     """Both banner boxes of a screenshot: one of them changes at every tick but the idle one."""
     ox, oy = window["client_origin"]

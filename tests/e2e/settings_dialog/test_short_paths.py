@@ -1,7 +1,7 @@
 """A music file in a folder whose name the system's code page cannot spell (Japanese and Korean:
 neither code page 1252 nor 932 spells it): the dialog's wide file chooser gets its full path, Set
-stores its short (8.3) form, which the code page spells and which names the same file, and run
-mode plays it. A path that has no short form is refused with a box in the user's language, and
+stores its short (8.3) form, which the code page spells and which names the same file, while the
+dialog shows the long name, then and at the next start; and run mode plays it. A path that has no short form is refused with a box in the user's language, and
 the previous choice stays. Run under code page 1252 (LOCALE en) and 932."""
 
 import os
@@ -58,15 +58,17 @@ def test_the_code_page_cannot_spell_the_folder_set_stores_the_short_path_and_it_
     h.check_equal(h.driver("codepage")[0]["acp"], int(CODE_PAGE[2:]), "the code page of this test")
     for chosen in make_media():
         h.write_settings(dialog.settings_text(0, 0, ""))
-        choose(chosen)
+        prog, d = choose(chosen, then="stay")
+        h.check_equal(d.refresh()["file label"]["text"], chosen, "file label after the choice")
+        dialog.close_and_wait(prog, lambda d: d.click(dialog.SET), d)
         stored = stored_file()
         h.check(stored.isascii() and "?" not in stored and stored != chosen,
                 f"{chosen}: a short path the code page spells is stored, got {stored!r}")
         h.check_equal(h.driver("longpath", stored)[0]["path"], chosen,
                       f"the stored {stored!r} names the chosen file")
 
-        prog, d = dialog.open_dialog()  # the next start shows what was stored
-        h.check_equal(d["file label"]["text"], stored, "file label at the next start")
+        prog, d = dialog.open_dialog()  # the next start shows the stored file by its long name
+        h.check_equal(d["file label"]["text"], chosen, "file label at the next start")
         dialog.close_and_wait(prog, lambda d: d.click(dialog.CANCEL), d)
 
         with sound.SoundServer("short_path") as server, server.capture() as capture:
