@@ -229,6 +229,9 @@ def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
                 check(pid_alive(pid), f"{name}: {key!r} ended it")
                 sway.key("Escape")
                 wait_until(lambda: not pid_alive(pid), 5, f"{name}: Escape to end it")
+            # No pid is left behind for a later kill to reach another process by.
+            wait_until(lambda: not os.path.exists(os.path.join(sway.runtime, "velmora.pid")), 5,
+                       f"{name}: the pid file to go with the saver")
             check(idle.running(), f"{name}: swayidle ended")
 
 
