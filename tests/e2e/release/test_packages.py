@@ -427,15 +427,16 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
         os.replace(control_exe + ".kept", control_exe)
     # The uninstaller's one page, then cancelled; the silent one removes Velmora.
     remover = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"))
+    title, button = UNINSTALLER_WORDS[JAPANESE]
     page = h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
-                                 if w["title"].startswith(f"Velmora {VERSION} ")], 20,
-                        what="the uninstaller's window")[0]
+                                 if w["title"].rstrip() == title], 20,
+                        what=f"the uninstaller's window, titled {title!r}")[0]
     control(page, 1000)  # its folder box
-    words = (page["title"].rstrip(), control(page, 1)["text"])
+    shown_button = control(page, 1)["text"]
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
     remover.wait(20)
-    h.check_equal(words, UNINSTALLER_WORDS[JAPANESE], "the uninstaller's title and button")
+    h.check_equal(shown_button, button, "the uninstaller's button")
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 
