@@ -53,9 +53,9 @@ shell_sources=(renderer/shell/frame_driver.cpp renderer/web/gl_layer.cpp
                renderer/web/web_shell.cpp renderer/web/web_main.cpp)
 emcc -O2 -std=c++17 -Wall -Wextra -Werror -I. "${scene_sources[@]}" "${shell_sources[@]}" \
   -o "$objects/velmora_scene.js" \
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sFILESYSTEM=0 \
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web,worker -sFILESYSTEM=0 \
   -sMODULARIZE=1 -sEXPORT_NAME=VelmoraScene \
-  -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock,_velmora_restore
+  -sEXPORTED_FUNCTIONS=_velmora_start,_velmora_resize,_velmora_frame,_velmora_fixed_frames,_velmora_redraw,_velmora_hold_clock,_velmora_restore,_velmora_built
 
 /usr/bin/python3 site/build_site.py --out "$out" --scene "$objects" --dist "$dist" --version "$version" \
   "${url[@]}" "${zip[@]}"

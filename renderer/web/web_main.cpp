@@ -81,7 +81,7 @@ extern "C" {
 
 // Sets the scene up on a width x height drawing buffer. `keep_picture` keeps the last frame in the
 // drawing buffer (for a still that is read back). Returns the page's handle, or 0 when this browser
-// gives no WebGL2 context or the shaders do not build.
+// gives no WebGL2 context; velmora_built says, after the first frame, whether the shaders built.
 EMSCRIPTEN_KEEPALIVE WebPage* velmora_start(int width, int height, int keep_picture) {
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
@@ -95,21 +95,32 @@ EMSCRIPTEN_KEEPALIVE WebPage* velmora_start(int width, int height, int keep_pict
   attributes.enableExtensionsByDefault = false;
   attributes.majorVersion = 2;
   attributes.minorVersion = 0;
+  // In a worker no selector finds the canvas: the page's script hands it to the module.
+  EM_ASM({
+    if (Module["velmoraCanvas"]) specialHTMLTargets["#velmora-scene"] = Module["velmoraCanvas"];
+  });
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
       emscripten_webgl_create_context("#velmora-scene", &attributes);
   if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
     return nullptr;
   auto* page = new WebPage;
   page->context = context;
-  std::string log;
-  if (!web_shell_start(page->shell, emscripten_calls(), width, height, log)) {
-    std::fprintf(stderr, "velmora: the scene's shaders do not build: %s\n", log.c_str());
+  if (!web_shell_begin(page->shell, emscripten_calls(), width, height)) {
     emscripten_webgl_destroy_context(context);
     delete page;
     return nullptr;
   }
   page->clock = live_clock_start(page_clock_us(), 1000000);
   return page;
+}
+
+// Whether the shaders built: asked after the first frame, whose drawing need not wait for the
+// answer. 0 when they did not (the page then shows its still in the scene's place).
+EMSCRIPTEN_KEEPALIVE int velmora_built(WebPage* page) {
+  std::string log;
+  if (web_shell_built(page->shell, log)) return 1;
+  std::fprintf(stderr, "velmora: the scene's shaders do not build: %s\n", log.c_str());
+  return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void velmora_resize(WebPage* page, int width, int height) {

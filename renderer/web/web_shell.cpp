@@ -6,14 +6,23 @@
 
 #include "renderer/web/gl_entry_points.h"
 
-bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
-                     std::string& log) {
-  if (!webgl_renderer_init(shell.renderer, calls, log)) return false;
+bool web_shell_begin(WebShell& shell, const WebGl2Calls& calls, int width, int height) {
+  webgl_renderer_build(shell.renderer, calls);
   gl_layer_make_current(&shell.gl);
   shell.view = whole_window_view(width, height);
   shell.running = scene_init(shell.scene);
   gl_layer::take_frame(shell.gl);  // set-up draws nothing
   return shell.running;
+}
+
+bool web_shell_built(WebShell& shell, std::string& log) {
+  return webgl_renderer_check(shell.renderer, log);
+}
+
+bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
+                     std::string& log) {
+  log.clear();
+  return web_shell_begin(shell, calls, width, height) && web_shell_built(shell, log);
 }
 
 void web_shell_resize(WebShell& shell, int width, int height) {

@@ -26,6 +26,12 @@ struct WebShell {
 bool web_shell_start(WebShell& shell, const WebGl2Calls& calls, int width, int height,
                      std::string& log);
 
+// web_shell_start in two halves, for a page whose thread must not wait for the browser's graphics
+// before its first frame: the set-up with the shaders' build asked for (false when the scene does
+// not start), and, after the first frame, whether they built (false with the reason in `log`).
+bool web_shell_begin(WebShell& shell, const WebGl2Calls& calls, int width, int height);
+bool web_shell_built(WebShell& shell, std::string& log);
+
 // The drawing buffer is now width x height: the viewport and the projection take its shape (a
 // page's canvas changes shape with the window, full screen, a turned phone or a zoom).
 void web_shell_resize(WebShell& shell, int width, int height);

@@ -132,25 +132,25 @@ GLuint compile(const WebGl2Calls& gl, GLenum kind, const char* source, bool smoo
 
 // A program compiled and linked without asking how that went, so that the browser builds both
 // programs before the first question waits for it.
-struct Build {
-  GLuint shaders[2];
-};
-
-Build start_program(const WebGl2Calls& gl, bool smooth_points, WebGlRenderer::Program& p) {
-  const Build build{{compile(gl, GL_VERTEX_SHADER, kVertexShader, smooth_points),
-                     compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, smooth_points)}};
+void start_program(const WebGl2Calls& gl, bool smooth_points, WebGlRenderer::Program& p) {
+  p.shaders[0] = compile(gl, GL_VERTEX_SHADER, kVertexShader, smooth_points);
+  p.shaders[1] = compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, smooth_points);
   p.program = gl.CreateProgram();
-  for (GLuint shader : build.shaders) gl.AttachShader(p.program, shader);
+  for (GLuint shader : p.shaders) gl.AttachShader(p.program, shader);
   gl.LinkProgram(p.program);
-  return build;
 }
 
-bool finish_program(const WebGl2Calls& gl, const Build& build, WebGlRenderer::Program& p,
-                    std::string& log) {
+void find_uniforms(const WebGl2Calls& gl, WebGlRenderer::Program& p) {
+  auto at = [&](const char* name) { return gl.GetUniformLocation(p.program, name); };
+  p.u = {at("u_modelview"), at("u_projection"), at("u_normal_matrix"), at("u_draw"),
+         at("u_viewport"), at("u_lighting"), at("u_colour"), at("u_normal"), at("u_current")};
+}
+
+bool check_program(const WebGl2Calls& gl, WebGlRenderer::Program& p, std::string& log) {
   GLint linked = 0;
   gl.GetProgramiv(p.program, GL_LINK_STATUS, &linked);
   char text[2048] = {};
-  for (GLuint shader : build.shaders) {
+  for (GLuint& shader : p.shaders) {
     GLint compiled = 0;
     if (!linked) gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (!linked && !compiled) {
@@ -158,15 +158,13 @@ bool finish_program(const WebGl2Calls& gl, const Build& build, WebGlRenderer::Pr
       log += text;
     }
     gl.DeleteShader(shader);
+    shader = 0;
   }
   if (!linked) {
     gl.GetProgramInfoLog(p.program, sizeof text, nullptr, text);
     log += text;
     return false;
   }
-  auto at = [&](const char* name) { return gl.GetUniformLocation(p.program, name); };
-  p.u = {at("u_modelview"), at("u_projection"), at("u_normal_matrix"), at("u_draw"),
-         at("u_viewport"), at("u_lighting"), at("u_colour"), at("u_normal"), at("u_current")};
   return true;
 }
 
@@ -466,19 +464,25 @@ void draw(WebGlRenderer& r, const gl_layer::State& state, const gl_layer::Frame&
 
 }  // namespace
 
-bool webgl_renderer_init(WebGlRenderer& r, const WebGl2Calls& calls, std::string& log) {
+void webgl_renderer_build(WebGlRenderer& r, const WebGl2Calls& calls) {
   r = WebGlRenderer{};
   r.gl = calls;
-  log.clear();
-  Build builds[WebGlRenderer::kPrograms];
   for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
-    builds[i] = start_program(r.gl, i == WebGlRenderer::kSmoothPoints, r.programs[i]);
-  bool built = true;
-  for (int i = 0; i < WebGlRenderer::kPrograms; ++i)
-    built = finish_program(r.gl, builds[i], r.programs[i], log) && built;
-  if (!built) return false;
+    start_program(r.gl, i == WebGlRenderer::kSmoothPoints, r.programs[i]);
+  for (WebGlRenderer::Program& p : r.programs) find_uniforms(r.gl, p);
   r.gl.DepthFunc(GL_LESS);
-  return true;
+}
+
+bool webgl_renderer_check(WebGlRenderer& r, std::string& log) {
+  log.clear();
+  bool built = true;
+  for (WebGlRenderer::Program& p : r.programs) built = check_program(r.gl, p, log) && built;
+  return built;
+}
+
+bool webgl_renderer_init(WebGlRenderer& r, const WebGl2Calls& calls, std::string& log) {
+  webgl_renderer_build(r, calls);
+  return webgl_renderer_check(r, log);
 }
 
 void webgl_draw_frame(WebGlRenderer& r, const gl_layer::State& state,

@@ -21,6 +21,7 @@ struct WebGlRenderer {
   WebGl2Calls gl{};
   struct Program {
     GLuint program = 0;
+    GLuint shaders[2] = {0, 0};  // until the program's link is checked
     struct Uniforms {  // -1 for one the program does not have
       GLint modelview, projection, normal_matrix, draw, viewport, lighting, colour, normal,
           current;
@@ -44,6 +45,12 @@ struct WebGlRenderer {
 
 // Compiles and links the shaders; false with the compiler's words in `log` when that fails.
 bool webgl_renderer_init(WebGlRenderer& renderer, const WebGl2Calls& calls, std::string& log);
+
+// webgl_renderer_init in two halves: the programs built without asking how that went, so that a
+// frame can be drawn before the first question waits for the browser's graphics; then the check,
+// false with the compiler's words in `log` when the build failed.
+void webgl_renderer_build(WebGlRenderer& renderer, const WebGl2Calls& calls);
+bool webgl_renderer_check(WebGlRenderer& renderer, std::string& log);
 
 // Draws `frame` into the current framebuffer, with the display lists of `state`.
 void webgl_draw_frame(WebGlRenderer& renderer, const gl_layer::State& state,

@@ -3,8 +3,10 @@
 WebGL2 clear-and-present loop in the same browser, in alternating rounds, and the median of the
 rounds' ratios; the scene module's size compressed; the time from asking for the page to its
 first frame on a local server, in a browser just started (its graphics not yet up) and in one
-that has drawn before (no cache), with the moment the module was asked for. Prints figures;
-asserts nothing.
+that has drawn before (no cache), with the moment the module was asked for; and in browsers just
+started, the page's thread's longest task and its tasks over 50 ms summed, with the scene in a
+worker and on the page's thread (as in a browser without an OffscreenCanvas for a worker), side
+by side. Prints figures; asserts nothing.
   web_fps.py SITE_FOLDER [SECONDS] [ROUNDS]"""
 
 import gzip
@@ -16,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
-from browser import chromium, static_server  # noqa: E402
+from browser import NO_WORKER_CANVAS, chromium, static_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE_BUDGET = 200 * 1024
@@ -43,6 +45,34 @@ def first_frame(page, url, module=True, settle=False):
     return first, page.evaluate(MODULE_ASKED) if module else None
 
 
+def thread_held(page, url, page_thread):
+    """In a browser just started: the page's thread's tasks from asking for the page to 500 ms
+    after its first frame, as the browser's trace has them: the longest (ms), the tasks over 50 ms
+    summed (ms), and the first frame (ms). `page_thread`: as a browser without an OffscreenCanvas
+    for a worker, the scene on the page's thread."""
+    if page_thread:
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKER_CANVAS)
+    page.trace, page.trace_complete = [], False
+    page.call("Tracing.start", transferMode="ReportEvents",
+              traceConfig={"includedCategories": ["devtools.timeline",
+                                                  "disabled-by-default-devtools.timeline"]})
+    page.open(url, 1024, 768)
+    first = float(page.wait_for(FIRST_FRAME, 60, "the first frame"))
+    time.sleep(0.5)
+    page.call("Tracing.end")
+    deadline = time.monotonic() + 30
+    while not page.trace_complete and time.monotonic() < deadline:
+        page.evaluate("1")  # reads the events meanwhile
+    names = {(e["pid"], e["tid"]): e["args"]["name"] for e in page.trace
+             if e.get("ph") == "M" and e.get("name") == "thread_name"}
+    site = {e["pid"] for e in page.trace
+            if url.split("?")[0] in str(e.get("args", {}).get("data", {}).get("url", ""))}
+    tasks = [e["dur"] / 1000 for e in page.trace
+             if e.get("name") == "RunTask" and e.get("ph") == "X" and e["pid"] in site
+             and names.get((e["pid"], e["tid"])) == "CrRendererMain"]
+    return max(tasks, default=0), sum(t for t in tasks if t > 50), first
+
+
 def main():
     site = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -65,12 +95,17 @@ def main():
         unlimited = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
         with static_server(served) as base:
             cold, cold_bare = [], []
+            held = {"worker": [], "page's thread": []}
             for _ in range(rounds):  # each in a browser of its own, just started
                 with chromium() as page:
                     cold.append(first_frame(page, f"{base}scene.html"))
                 with chromium() as page:
                     cold_bare.append(first_frame(page, f"{base}bare_webgl2.html?bench=0.1",
                                                  module=False))
+                for where, runs in held.items():
+                    with chromium() as page:
+                        runs.append(thread_held(page, f"{base}scene.html",
+                                                where == "page's thread"))
             with chromium(unlimited) as page:
                 scene, bare = [], []
                 for _ in range(rounds):  # alternate, so that both see the same machine
@@ -89,6 +124,14 @@ def main():
             print(f"first frame, {name}: {statistics.median(r[0] for r in runs):.0f} ms from "
                   f"asking for the page (runs {[round(r[0]) for r in runs]}; module asked for at "
                   f"{[r[1] for r in runs]} ms; aim: within 200)")
+        print("the page's thread in a browser just started, to 500 ms after the first frame "
+              "(medians; aim: no task over 50 ms):")
+        for where, runs in held.items():
+            print(f"  scene in {'a ' if where == 'worker' else 'the '}{where + ':':15s} longest "
+                  f"task {statistics.median(r[0] for r in runs):6.1f} ms, tasks over 50 ms "
+                  f"{statistics.median(r[1] for r in runs):6.1f} ms summed, first frame "
+                  f"{statistics.median(r[2] for r in runs):5.0f} ms (runs: longest "
+                  f"{[round(r[0]) for r in runs]}, summed {[round(r[1]) for r in runs]})")
         print(f"first frame of the bare loop, a browser just started: "
               f"{statistics.median(r[0] for r in cold_bare):.0f} ms (runs "
               f"{[round(r[0]) for r in cold_bare]}): the soonest WebGL2 draws here")

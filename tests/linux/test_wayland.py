@@ -46,6 +46,24 @@ def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():
         check(prog.running(), f"it ended: {prog.stderr()}")
 
 
+def test_fps_shows_the_readout_on_every_output_and_only_with_fps():
+    readout = (255, 255, 102)  # the frames-per-second readout's colour
+    with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
+        for args, shown in (([], False), (["-fps"], True)):
+            prog = sway.start([VELMORA_WAYLAND, *args])
+            for output in ("HEADLESS-1", "HEADLESS-2"):
+                def corner_pixels():
+                    shot = sway.screenshot(output)
+                    corner = shot.crop((0, shot.height - 40, 160, shot.height))
+                    return sum(1 for p in corner.getdata() if p == readout)
+                if shown:
+                    wait_until(lambda: corner_pixels() > 50, 10, f"the readout on {output}")
+                else:
+                    wait_for_scene(lambda: sway.screenshot(output), output)
+                    check(corner_pixels() == 0, f"a readout on {output} without -fps")
+            prog.stop()
+
+
 def test_outputs_added_later_get_the_scene_and_removed_ones_are_dropped():
     """An output removed is dropped as the compositor sees it: its surface destroyed and the
     output released (the client's requests, as the protocol library logs them)."""

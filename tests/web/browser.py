@@ -133,22 +133,96 @@ class WebSocket:
         self.sock.close()
 
 
+# Where the scene runs in the tests' browser: "worker" (as this Chromium offers, the default) or
+# "page", the page's thread, as in a browser that offers no OffscreenCanvas to a worker.
+SCENE_THREAD = os.environ.get("VELMORA_SCENE_THREAD", "worker")
+NO_WORKER_CANVAS = "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"
+
+# Keeps the scene's WebGL2 context where the tests can reach it (self.velmoraContext), in the page
+# and in a worker alike; run before the page's and the worker's own scripts.
+KEEP_CONTEXT = """(() => {
+  for (const kind of [self.HTMLCanvasElement, self.OffscreenCanvas]) {
+    if (!kind) continue;
+    const getContext = kind.prototype.getContext;
+    kind.prototype.getContext = function (type, attributes) {
+      const context = getContext.call(this, type, attributes);
+      if (type === 'webgl2' && context) self.velmoraContext = context;
+      return context;
+    };
+  }
+})();"""
+
+
+# Chromium's --disable-3d-apis leaves WebGL2 to an OffscreenCanvas in a worker; a browser without
+# WebGL2 has it nowhere, so a browser started with that flag gets this script too.
+NO_WEBGL2_IN_WORKERS = """if (self.OffscreenCanvas) {
+  const getContext = OffscreenCanvas.prototype.getContext;
+  OffscreenCanvas.prototype.getContext = function (type, attributes) {
+    return type === 'webgl2' ? null : getContext.call(this, type, attributes);
+  };
+}"""
+
+
 class Page:
     """One page of the browser on the DevTools protocol. Console errors and uncaught exceptions of
-    the page are collected in `errors`."""
+    the page (and of its workers) are collected in `errors`. The scene may run in a worker: the
+    scripts given to `add_scene_script` run before the page's own and before each worker's, and
+    `scene_evaluate` evaluates where the scene runs."""
 
     def __init__(self, ws_url):
         self.ws = WebSocket(ws_url)
         self.next_id = 0
         self.errors = []
         self.requests = []
+        self.scene_scripts = []
+        self.worker_session = None
+        self.trace = []  # the events of Tracing, while it runs
+        self.trace_complete = False
         for domain in ("Runtime", "Page", "Log", "Network"):
             self.call(f"{domain}.enable")
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)  # keys reach the page
+        self.call("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=True,
+                  flatten=True)
+        if SCENE_THREAD == "page":
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKER_CANVAS)
+        self.add_scene_script(KEEP_CONTEXT)
+
+    def add_scene_script(self, source):
+        self.scene_scripts.append(source)
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+
+    def _send(self, method, session=None, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        self.ws.send(json.dumps(message))
+        return self.next_id
+
+    def _worker_attached(self, params):
+        session = params["sessionId"]
+        if params.get("targetInfo", {}).get("type") != "worker":
+            if params.get("waitingForDebugger"):
+                self._send("Runtime.runIfWaitingForDebugger", session)
+            return
+        self.worker_session = session
+        self._send("Runtime.enable", session)
+        for source in self.scene_scripts:
+            self._send("Runtime.evaluate", session, expression=source)
+        self._send("Runtime.runIfWaitingForDebugger", session)
 
     def _event(self, message):
         method, params = message.get("method"), message.get("params", {})
-        if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+        if method == "Tracing.dataCollected":
+            self.trace.extend(params.get("value", []))
+        elif method == "Tracing.tracingComplete":
+            self.trace_complete = True
+        elif method == "Target.attachedToTarget":
+            self._worker_attached(params)
+        elif method == "Target.detachedFromTarget":
+            if params.get("sessionId") == self.worker_session:
+                self.worker_session = None
+        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
             self.errors.append("console: " + " ".join(
                 str(a.get("value", a.get("description", ""))) for a in params.get("args", [])))
         elif method == "Runtime.exceptionThrown":
@@ -160,23 +234,26 @@ class Page:
         elif method == "Network.requestWillBeSent":
             self.requests.append(params.get("request", {}).get("url", ""))
 
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+    def call(self, method, session=None, **params):
+        waiting = self._send(method, session, **params)
         while True:
             message = json.loads(self.ws.receive())
-            if message.get("id") == self.next_id:
+            if message.get("id") == waiting:
                 if "error" in message:
                     raise TestFailure(f"{method}: {message['error']}")
                 return message.get("result", {})
             self._event(message)
 
-    def evaluate(self, expression, await_promise=False):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+    def evaluate(self, expression, await_promise=False, session=None):
+        result = self.call("Runtime.evaluate", session, expression=expression, returnByValue=True,
                            awaitPromise=await_promise, userGesture=True)
         if "exceptionDetails" in result:
             raise TestFailure(f"script failed: {result['exceptionDetails']}")
         return result.get("result", {}).get("value")
+
+    def scene_evaluate(self, expression):
+        """`expression` evaluated where the scene runs: in its worker, else in the page."""
+        return self.evaluate(expression, session=self.worker_session)
 
     def open(self, url, width, height):
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
@@ -205,16 +282,16 @@ class Page:
             f.write(base64.b64decode(data))
 
     def canvas_picture(self):
-        """The scene canvas's drawing buffer as an RGB picture, top row first."""
-        value = self.evaluate("""(() => {
-          const c = document.getElementById('velmora-scene');
-          const gl = c.getContext('webgl2');
-          const p = new Uint8Array(c.width * c.height * 4);
-          gl.readPixels(0, 0, c.width, c.height, gl.RGBA, gl.UNSIGNED_BYTE, p);
+        """The scene's drawing buffer as an RGB picture, top row first."""
+        value = self.scene_evaluate("""(() => {
+          const gl = self.velmoraContext;
+          const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+          const p = new Uint8Array(width * height * 4);
+          gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, p);
           let s = '';
           for (let i = 0; i < p.length; i += 0x8000)
             s += String.fromCharCode.apply(null, p.subarray(i, i + 0x8000));
-          return [c.width, c.height, btoa(s)];
+          return [width, height, btoa(s)];
         })()""")
         width, height, data = value
         picture = Image.frombytes("RGBA", (width, height), base64.b64decode(data))
@@ -247,6 +324,9 @@ def chromium(extra_flags=(), environment=None):
         _, listing = fetch(f"http://127.0.0.1:{port}/json/list")
         target = next(t for t in json.loads(listing) if t.get("type") == "page")
         page = Page(target["webSocketDebuggerUrl"])
+        page.browser_pid = proc.pid  # for a benchmark that reads its processes
+        if "--disable-3d-apis" in flags:
+            page.add_scene_script(NO_WEBGL2_IN_WORKERS)
         yield page
     finally:
         if page:

@@ -69,8 +69,7 @@ def test_moves_follows_the_window_and_goes_full_screen():
         check(not page.errors, f"console errors: {page.errors}")
 
 
-LOSE = ("document.getElementById('velmora-scene').getContext('webgl2')"
-        ".getExtension('WEBGL_lose_context')")
+LOSE = "self.velmoraContext.getExtension('WEBGL_lose_context')"  # where the scene runs
 
 
 def notice_figures(page, picture):
@@ -117,7 +116,7 @@ def test_lives_through_a_lost_context():
             page.open(f"{base}{address}", 640, 480)
             page.wait_for(f"{SCENE} === 'running'", 60, f"{address}: the scene running")
             before = page.canvas_picture() if after == "same picture" else None
-            page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
+            page.scene_evaluate(f"self.loseContext = {LOSE}; loseContext.loseContext(); true")
             page.wait_for(f"{SCENE} === 'lost'", 10, f"{address}: the page saying it is lost")
             time.sleep(0.5)  # no frame is drawn meanwhile, and the notice stays
             lines, inside, outside = notice_figures(page, screenshot(page))
@@ -127,7 +126,7 @@ def test_lives_through_a_lost_context():
             check(inside > 100, f"{address}: only {inside} light pixels in the notice's lines")
             check(outside < 20, f"{address}: {outside} light pixels of a picture while lost")
 
-            page.evaluate("loseContext.restoreContext(); true")
+            page.scene_evaluate("loseContext.restoreContext(); true")
             page.wait_for(f"{SCENE} === 'running'", 30, f"{address}: the scene running again")
             page.wait_for("document.querySelector('.scene-lost').hidden", 5,
                           f"{address}: the notice gone")
@@ -247,7 +246,7 @@ def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
         started = time.monotonic()
         page.open(f"{base}scene.html?frame={LAST_FRAME}", 800, 600)
         seen = set()
-        while True:
+        while time.monotonic() < started + 60:
             stepped, drawn = page.evaluate("[document.documentElement.dataset.framesStepped,"
                                            " document.documentElement.dataset.frameDrawn]")
             if drawn:
@@ -255,7 +254,7 @@ def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
             if stepped:
                 seen.add(int(stepped))
                 if len(seen) == 3:
-                    page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
+                    page.scene_evaluate(f"self.loseContext = {LOSE}; loseContext.loseContext(); true")
             time.sleep(0.05)
         print(f"frame={LAST_FRAME}: drawn {time.monotonic() - started:.1f} s after asking; the "
               f"page answered at {len(seen)} points while stepping")
@@ -267,7 +266,7 @@ def test_frame_links_are_bounded_and_long_ones_keep_the_page_answering():
                                f"{state!r}")
         check("lost its drawing context" in middle_message(page),
               f"the middle of the page says {middle_message(page)!r} while lost")
-        page.evaluate("loseContext.restoreContext(); true")
+        page.scene_evaluate("loseContext.restoreContext(); true")
         page.wait_for(f"{SCENE} === 'running'", 30, "the scene running again")
         check(screenshot(page).getbbox() is not None, f"frame {LAST_FRAME} is black")
         check(not page.errors, f"console errors: {page.errors}")

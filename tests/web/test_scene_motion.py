@@ -22,8 +22,8 @@ from browser import SITE, VELMORA_STILL, WORK, check, chromium, run_tests, stati
 # Counts the draw calls, and keeps for each frame (from one clear to the next) the 4x4 matrices in
 # force at its first draw, with the time: what the picture is turned and moved by.
 COUNT_DRAWS = """(() => {
-  window.velmoraDraws = 0;
-  window.velmoraFrames = [];
+  self.velmoraDraws = 0;
+  self.velmoraFrames = [];
   const matrices = new Map();
   let frameBegun = false;
   const wrap = (context, name, before) => {
@@ -41,11 +41,11 @@ COUNT_DRAWS = """(() => {
     for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced',
                         'drawElementsInstanced', 'drawRangeElements'])
       wrap(context, name, () => {
-        window.velmoraDraws += 1;
+        self.velmoraDraws += 1;
         if (!frameBegun) return;
         frameBegun = false;
-        window.velmoraFrames.push([performance.now(), [...matrices.values()].flat()]);
-        if (window.velmoraFrames.length > 1000) window.velmoraFrames.shift();
+        self.velmoraFrames.push([performance.now(), [...matrices.values()].flat()]);
+        if (self.velmoraFrames.length > 1000) self.velmoraFrames.shift();
       });
   }
 })();"""
@@ -55,7 +55,7 @@ CANVAS_BOX = """(() => { const r = document.getElementById('velmora-scene').getB
 
 
 def count_draws(page):
-    page.call("Page.addScriptToEvaluateOnNewDocument", source=COUNT_DRAWS)
+    page.add_scene_script(COUNT_DRAWS)
 
 
 def open_home(page, base, width, height, name="index.html"):
@@ -64,9 +64,9 @@ def open_home(page, base, width, height, name="index.html"):
 
 
 def draws_in(page, seconds):
-    before = page.evaluate("window.velmoraDraws")
+    before = page.scene_evaluate("self.velmoraDraws")
     time.sleep(seconds)
-    return page.evaluate("window.velmoraDraws") - before
+    return page.scene_evaluate("self.velmoraDraws") - before
 
 
 def scene_picture(page, box=None):
@@ -118,7 +118,7 @@ def test_draws_only_while_seen_and_goes_on_from_where_it_stood():
         for how, leave, come_back in (("scrolled away", scroll_away, scroll_back),
                                       ("minimized", minimize, restore)):
             in_view = draws_in(page, 2)
-            page.evaluate("window.velmoraFrames.length = 0")
+            page.scene_evaluate("self.velmoraFrames.length = 0")
             time.sleep(1)
             leave(page)
             time.sleep(0.3)  # the browser tells the page on its next frame
@@ -131,7 +131,7 @@ def test_draws_only_while_seen_and_goes_on_from_where_it_stood():
 
             # The frames either side of the time away are the two furthest apart in time. The
             # picture moved from one to the next far less than in a second of motion after.
-            frames = page.evaluate("window.velmoraFrames")
+            frames = page.scene_evaluate("self.velmoraFrames")
             first_back = max(range(1, len(frames)), key=lambda i: frames[i][0] - frames[i - 1][0])
             gap = frames[first_back][0] - frames[first_back - 1][0]
             on_return = moved(frames[first_back - 1], frames[first_back])
@@ -184,10 +184,10 @@ def test_the_pause_button_by_keyboard_in_both_languages():
         check(not page.errors, f"console errors: {page.errors}")
 
 
-def still_of(width, height):
-    path = os.path.join(WORK, f"still-600-{width}x{height}.png")
-    subprocess.run([VELMORA_STILL, "--frame", "600", "--fps", "60", "--size", f"{width}x{height}",
-                    "--out", path], check=True, timeout=300)
+def still_of(width, height, frame=600):
+    path = os.path.join(WORK, f"still-{frame}-{width}x{height}.png")
+    subprocess.run([VELMORA_STILL, "--frame", str(frame), "--fps", "60", "--size",
+                    f"{width}x{height}", "--out", path], check=True, timeout=300)
     return pixels.open_rgb(path)
 
 
@@ -215,9 +215,9 @@ def resize(page, width, height):
 
 
 def lose_and_restore(page):
-    page.evaluate(f"window.loseContext = {LOSE}; loseContext.loseContext(); true")
+    page.scene_evaluate(f"self.loseContext = {LOSE}; loseContext.loseContext(); true")
     page.wait_for("document.documentElement.dataset.scene === 'lost'", 10, "the context lost")
-    page.evaluate("loseContext.restoreContext(); true")
+    page.scene_evaluate("loseContext.restoreContext(); true")
     page.wait_for("document.documentElement.dataset.scene === 'running'", 30,
                   "the scene running again")
     time.sleep(0.3)
@@ -302,6 +302,48 @@ def test_reduced_motion_starts_paused_on_the_still_of_its_size():
         check(focused_name(page) == ("button", "Play"), f"the button is {focused_name(page)}")
         page.key("Enter", "Enter", 13, "\r")
         check(draws_in(page, 1) > 0, "no draws after Play")
+        check(not page.errors, f"console errors: {page.errors}")
+
+
+def test_the_scene_page_under_reduced_motion_starts_paused_on_the_still_with_play():
+    with static_server(SITE) as base, chromium() as page:
+        page.call("Emulation.setEmulatedMedia",
+                  features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        count_draws(page)
+        for name, play in (("scene.html", "Play"), ("scene.ja.html", "再生")):
+            page.open(f"{base}{name}", 800, 600)
+            page.wait_for("document.documentElement.dataset.scene === 'running'", 60,
+                          f"{name}: the scene")
+            time.sleep(0.3)
+            draws = draws_in(page, 1.5)
+            check(draws == 0, f"{name}: {draws} draw calls with reduced motion asked for")
+            button_top = page.evaluate(
+                "document.querySelector('.scene-motion').getBoundingClientRect().top")
+            rows = int(button_top) - 1
+            shown = scene_picture(page).crop((0, 0, 800, rows))
+            figures = pixels.agreement(shown, still_of(800, 600).crop((0, 0, 800, rows)))
+            print(f"{name} under reduced motion: {pixels.describe(figures)}")
+            check(not pixels.problems(figures), f"{name}: not the still: "
+                                                f"{pixels.problems(figures)}")
+            for _ in range(5):
+                if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
+                    break
+                page.key("Tab", "Tab", 9)
+            check(focused_name(page) == ("button", play),
+                  f"{name}: the button reached with Tab is {focused_name(page)}")
+            page.key("Enter", "Enter", 13, "\r")
+            check(draws_in(page, 1) > 0, f"{name}: no draws after {play}")
+            check(page.evaluate("document.fullscreenElement") is None,
+                  f"{name}: the button's press went full screen")
+
+        # A frame link stays exact: the frame asked for, with no button over it.
+        page.open(f"{base}scene.html?frame=3000&fps=60", 800, 600)
+        page.wait_for("document.documentElement.dataset.frameDrawn === '3000'", 60, "frame 3000")
+        figures = pixels.agreement(page.canvas_picture(), still_of(800, 600, 3000))
+        print(f"scene.html?frame=3000 under reduced motion: {pixels.describe(figures)}")
+        check(not pixels.problems(figures), f"frame 3000: {pixels.problems(figures)}")
+        check(page.evaluate("document.querySelector('.scene-motion').hidden"),
+              "a Play button over a frame link")
         check(not page.errors, f"console errors: {page.errors}")
 
 
