@@ -37,13 +37,53 @@ def wait_for_still(take, still, what, timeout=15):
 
 
 def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():
+    """Also: it binds layer-shell at no version above 3, the highest KDE's compositor offers (the
+    bind as the protocol library logs it)."""
     with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
-        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"],
+                          extra_env=dict(FIXED, WAYLAND_DEBUG="client"))
         for output, (width, height) in (("HEADLESS-1", (640, 480)), ("HEADLESS-2", (800, 600))):
             wait_for_still(lambda: sway.screenshot(output),
                            still_frame(sway.folder, width, height, FRAME, RATE),
                            f"frame {FRAME} on {output}")
-        check(prog.running(), f"it ended: {prog.stderr()}")
+        check(prog.running(), f"it ended: {prog.stderr()[-600:]}")
+        bound = re.findall(r'-> wl_registry@\d+\.bind\(\d+, "zwlr_layer_shell_v1", (\d+)',
+                           prog.stderr())
+        check(len(bound) == 1 and 1 <= int(bound[0]) <= 3, f"layer-shell bound at {bound}")
+
+
+def test_delay_pauses_after_each_frame():
+    """Frame 1, then frame 2 only after the pause (at a fixed rate of one frame a second, each
+    frame is the still of its number)."""
+    pause_s = 2.0
+    with Sway([(320, 240, 1)]) as sway:
+        sway.start([VELMORA_WAYLAND, "-delay", str(int(pause_s * 1e6))],
+                   extra_env={"VELMORA_FRAME_RATE": "1", "VELMORA_LAST_FRAME": "2"})
+        first, second = (still_frame(sway.folder, 320, 240, n, 1) for n in (1, 2))
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), first, "frame 1")
+        seen_first = time.monotonic()
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), second, "frame 2")
+        waited = time.monotonic() - seen_first
+        # Frame 1 was on the screen before it was seen; frame 2 comes a pause after it was drawn.
+        check(waited > pause_s - 1.0, f"frame 2 came {waited:.2f} s after frame 1 was seen")
+
+
+def test_fps_shows_the_readout_on_every_output_and_only_with_fps():
+    readout = (255, 255, 102)  # the frames-per-second readout's colour
+    with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
+        for args, shown in (([], False), (["-fps"], True)):
+            prog = sway.start([VELMORA_WAYLAND, *args])
+            for output in ("HEADLESS-1", "HEADLESS-2"):
+                def corner_pixels():
+                    shot = sway.screenshot(output)
+                    corner = shot.crop((0, shot.height - 40, 160, shot.height))
+                    return sum(1 for p in corner.getdata() if p == readout)
+                if shown:
+                    wait_until(lambda: corner_pixels() > 50, 10, f"the readout on {output}")
+                else:
+                    wait_for_scene(lambda: sway.screenshot(output), output)
+                    check(corner_pixels() == 0, f"a readout on {output} without -fps")
+            prog.stop()
 
 
 def test_outputs_added_later_get_the_scene_and_removed_ones_are_dropped():
@@ -124,12 +164,13 @@ def test_a_lost_compositor_ends_it_with_a_message():
 
 
 def test_weston_without_layer_shell_shows_the_full_screen_window():
-    with Weston((640, 480)) as weston:
-        prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
-        wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
-                       f"frame {FRAME} on weston")
-        prog.proc.terminate()
-        check_equal(prog.wait(5), -signal.SIGTERM, "exit status")
+    for scale in (1, 2):  # weston's size is in surface units: 640x480 pixels either way
+        with Weston((640 // scale, 480 // scale), scale=scale) as weston:
+            prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+            wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
+                           f"frame {FRAME} on weston at scale {scale}")
+            prog.proc.terminate()
+            check_equal(prog.wait(5), -signal.SIGTERM, f"exit status at scale {scale}")
 
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -188,6 +229,9 @@ def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
                 check(pid_alive(pid), f"{name}: {key!r} ended it")
                 sway.key("Escape")
                 wait_until(lambda: not pid_alive(pid), 5, f"{name}: Escape to end it")
+            # No pid is left behind for a later kill to reach another process by.
+            wait_until(lambda: not os.path.exists(os.path.join(sway.runtime, "velmora.pid")), 5,
+                       f"{name}: the pid file to go with the saver")
             check(idle.running(), f"{name}: swayidle ended")
 
 

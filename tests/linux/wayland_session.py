@@ -229,19 +229,21 @@ class NestedSway(Sway):
 
 
 class Weston(_Compositor):
-    """Headless weston of one output, width x height, composited by its GL renderer. With an
+    """Headless weston of one output, width x height surface units at `scale` pixels a unit,
+    composited by its GL renderer. With an
     idle time it blanks its output after that many seconds without input, and then draws nothing
     more and asks its clients for no frames; no input comes to it here, so it always does."""
 
-    def __init__(self, size=(640, 480), idle_time=0):
+    def __init__(self, size=(640, 480), idle_time=0, scale=1):
         super().__init__("weston")
         self.size = size
         self.idle_time = idle_time
+        self.scale = scale
 
     def __enter__(self):
         # --debug lets weston-screenshooter take pictures.
         args = ["weston", "--backend=headless-backend.so", "--use-gl", f"--width={self.size[0]}",
-                f"--height={self.size[1]}", "--socket=velmora-weston", f"--idle-time={self.idle_time}",
+                f"--height={self.size[1]}", f"--scale={self.scale}", "--socket=velmora-weston", f"--idle-time={self.idle_time}",
                 "--no-config", "--debug"]
         self.server = Program(args, self.env, self.folder, first_signal=signal.SIGTERM)
         self._client_env(os.path.basename(self._wait_for_socket("velmora-weston", "weston's socket")))
