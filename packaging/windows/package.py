@@ -75,7 +75,8 @@ def write_installer(args, folder, art, path):
     command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
                f"-DVERSION={args.version}", f"-DSTAGE={folder}", f"-DICON={args.icon}",
                f"-DART={art}", f"-DHOME_PAGE={args.home_page}", f"-DCOMPANY={args.company}",
-               f"-DCOPYRIGHT={args.copyright}",
+               f"-DCOPYRIGHT={args.copyright}", f"-DPYTHON={sys.executable}",
+               f"-DVERSION_RECORD={os.path.join(HERE, 'version_record.py')}",
                f"-DOUTFILE={path}.tmp", os.path.join(HERE, "installer.nsi")]
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
     if done.returncode != 0:

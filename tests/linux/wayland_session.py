@@ -87,11 +87,12 @@ class _Compositor:
                 tail = prog.stderr()[-600:].strip()
                 if tail:
                     print(f"{os.path.basename(prog.args[0])} stderr: {tail}")
-        stop_adopted({p.pid for p in self.programs} | ({self.server.pid} if self.server else set()))
         if self.server:
             if exc[0] is not None:
                 print(f"compositor log: {self.server.stderr()[-1500:]}")
             stop_pid(self.server.proc, grace=5)
+        # Last, once the compositor they were clients of has gone: whatever it left running.
+        stop_adopted({p.pid for p in self.programs} | ({self.server.pid} if self.server else set()))
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
@@ -118,14 +119,18 @@ class _Compositor:
 
 class Sway(_Compositor):
     """Headless sway with the given outputs, (width, height, scale) each, named HEADLESS-1 on
-    from left to right. Sway's headless outputs cannot be removed; for that, NestedSway."""
+    from left to right. Sway's headless outputs cannot be removed; for that, NestedSway. What sway
+    itself starts (swaymsg exec, as its configuration's exec lines) finds the programs of
+    `programs_folder` first."""
 
     output_prefix = "HEADLESS-"
 
-    def __init__(self, outputs=((640, 480, 1),)):
+    def __init__(self, outputs=((640, 480, 1),), programs_folder=None):
         super().__init__("sway")
         self.outputs = list(outputs)
         self.created = 0
+        if programs_folder:
+            self.env["PATH"] = programs_folder + os.pathsep + self.env.get("PATH", "")
 
     def _backend_env(self):
         return {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
