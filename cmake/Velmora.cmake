@@ -104,7 +104,8 @@ function(velmora_scan_resources)
 endfunction()
 
 # velmora_windows_program(<target> OUTPUT_NAME <file name> SOURCES ... [RESOURCES ...] [LIBS ...]
-#                          [DESCRIPTION <text> INTERNAL_NAME <name> [PER_MONITOR_DPI]])
+#                          [DESCRIPTION <text> DESCRIPTION_JA <text> INTERNAL_NAME <name>
+#                          [PER_MONITOR_DPI]])
 # A GUI program with the C and C++ runtimes linked in statically (less the runtime's name
 # demangler: common/win32/unmangled_terminate.cpp), so that a bare Windows needs no DLL of ours,
 # written under the given file name (for instance "Velmora.scr" or "Velmora.dll": both are
@@ -114,7 +115,7 @@ endfunction()
 # PER_MONITOR_DPI of each monitor's own DPI where Windows offers it, 8.1 on, and of the system's
 # before).
 function(velmora_windows_program target)
-  cmake_parse_arguments(P "PER_MONITOR_DPI" "OUTPUT_NAME;DESCRIPTION;INTERNAL_NAME"
+  cmake_parse_arguments(P "PER_MONITOR_DPI" "OUTPUT_NAME;DESCRIPTION;DESCRIPTION_JA;INTERNAL_NAME"
     "SOURCES;RESOURCES;LIBS" ${ARGN})
   if(P_PER_MONITOR_DPI)
     set(P_DPI_AWARE "true/pm")

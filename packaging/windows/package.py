@@ -43,10 +43,12 @@ def record_faults(path, name, version, company, copyright, program=True):
             "CompanyName": company, "LegalCopyright": copyright}
     if program:
         want["OriginalFilename"] = name
-    strings = record["strings"]
-    for key, value in want.items():
-        if strings.get(key) != value:
-            faults.append(f"{name}: {key} is {strings.get(key)!r}, not {value!r}")
+    if not record["tables"]:
+        faults.append(f"{name}: its version record has no texts")
+    for language, strings in record["tables"].items():
+        for key, value in want.items():
+            if strings.get(key) != value:
+                faults.append(f"{name} ({language}): {key} is {strings.get(key)!r}, not {value!r}")
     for key in ("file_version", "product_version"):
         if record[key] != version + ".0":
             faults.append(f"{name}: the fixed {key.replace('_', ' ')} is {record[key]}, not {version}.0")
@@ -122,7 +124,8 @@ def write_installer(args, folder, art, path):
     command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
                f"-DVERSION={args.version}", f"-DSTAGE={folder}", f"-DICON={args.icon}",
                f"-DART={art}", f"-DHOME_PAGE={args.home_page}", f"-DCOMPANY={args.company}",
-               f"-DCOPYRIGHT={args.copyright}",
+               f"-DCOPYRIGHT={args.copyright}", f"-DPYTHON={sys.executable}",
+               f"-DVERSION_RECORD={os.path.join(HERE, 'version_record.py')}",
                f"-DOUTFILE={path}.tmp", os.path.join(HERE, "installer.nsi")]
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
     if done.returncode != 0:

@@ -78,7 +78,8 @@ def _block(data, at):
 
 
 def version_record(data):
-    """{"file_version": "a.b.c.d", "product_version": ..., "strings": {name: text}} of a program."""
+    """{"file_version": "a.b.c.d", "product_version": ..., "tables": {language: {name: text}},
+    "strings": the first table} of a program."""
     raw = _resources(data).get((RT_VERSION, 1))
     if raw is None:
         raise NotAProgram("no version record")
@@ -87,14 +88,14 @@ def version_record(data):
         raise NotAProgram("not a version record")
     ms, ls, pms, pls = struct.unpack_from("<8xIIII", fixed)
     numbers = lambda high, low: f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"  # noqa: E731
-    strings = {}
-    for key, _, tables in children:
+    tables = {}
+    for key, _, blocks in children:
         if key == "StringFileInfo":
-            for _, _, entries in tables:
-                for name, text, _ in entries:
-                    strings[name] = text.decode("utf-16-le").rstrip("\0")
+            for language, _, entries in blocks:
+                tables[language] = {name: text.decode("utf-16-le").rstrip("\0")
+                                    for name, text, _ in entries}
     return {"file_version": numbers(ms, ls), "product_version": numbers(pms, pls),
-            "strings": strings}
+            "strings": next(iter(tables.values()), {}), "tables": tables}
 
 
 def manifest(data):

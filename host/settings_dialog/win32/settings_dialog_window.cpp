@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/win32/wide_text.h"
+#include "common/window_titles.h"
 #include "host/picture.h"
 #include "host/settings_dialog/art_scale.h"
 #include "host/settings_dialog/dialog_texts.h"
@@ -411,7 +412,7 @@ bool DialogWindow::Create() {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   RECT outer = {0, 0, PixelsX(kClientWidthTwips), PixelsY(kClientHeightTwips)};
   AdjustWindowRectEx(&outer, style, FALSE, 0);
-  window_ = CreateWindowExW(0, kDialogClass, Utf16(text::kCaption).c_str(), style, 0, 0,
+  window_ = CreateWindowExW(0, kDialogClass, Utf16(velmora::kDialogCaption).c_str(), style, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
   if (!window_) return false;

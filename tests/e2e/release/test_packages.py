@@ -4,6 +4,7 @@ Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks an
 characters in its name."""
 
 import os
+import re
 import shutil
 import subprocess
 import zipfile
@@ -26,6 +27,13 @@ CAPTION = "\u25a0Velmora\u25a0"
 SET = user_texts.for_locale(h.LOCALE)["set"]  # "設定", "OK" in English
 # Settings a person keeps: a section and a line of their own around ours.
 KEPT_SETTINGS = ("[Settings]\r\nBGM\u533a\u5206= 0\r\n; mine\r\n[Other]\r\nx=1\r\n").encode("cp932")
+
+
+# (interface locale, the uninstaller's description there)
+UNINSTALLER_DESCRIPTIONS = [
+    ("en_US.UTF-8", f"Velmora {VERSION} uninstaller"),
+    ("ja_JP.UTF-8", f"Velmora {VERSION} \u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30e9\u30fc"),  # アンインストーラー
+]
 
 
 def linux_path(windows_path):
@@ -101,10 +109,13 @@ def check_installed(folder):
                 "Publisher": os.environ["VELMORA_COMPANY_NAME"], "URLInfoAbout": home_page_url(),
                 "HelpLink": home_page_url()}
     h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
-    strings = h.driver("version", folder + "\\Uninstall.exe")[0]["strings"]
-    h.check_equal((strings["CompanyName"], strings["LegalCopyright"]),
-                  (os.environ["VELMORA_COMPANY_NAME"], os.environ["VELMORA_COPYRIGHT"]),
-                  "maker and copyright of the uninstaller")
+    # Its own record, as Task Manager and the file's properties show it in either language.
+    for locale, description in UNINSTALLER_DESCRIPTIONS:
+        strings = h.driver("version", folder + "\\Uninstall.exe", locale=locale)[0]["strings"]
+        h.check_equal((strings["FileDescription"], strings["InternalName"],
+                       strings["OriginalFilename"], strings["CompanyName"], strings["LegalCopyright"]),
+                      (description, "Uninstall", "Uninstall.exe", os.environ["VELMORA_COMPANY_NAME"],
+                       os.environ["VELMORA_COPYRIGHT"]), f"the uninstaller's record under {locale}")
     size = sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files)
     h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files),
             f"EstimatedSize {entry.get('EstimatedSize')} KB for {size} bytes")
@@ -333,6 +344,14 @@ LAST_PAGE = {  # the last page's texts in each language
 }
 
 
+# The uninstaller's title and button, in words of our own (the stock Japanese button is half-width).
+UNINSTALLER_WORDS = {
+    True: (f"Velmora {VERSION} \u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb",  # アンインストール
+           "\u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb(&U)"),
+    False: (f"Velmora {VERSION} Uninstall", "&Uninstall"),
+}
+
+
 def text_faults(window, page, dpi_scale=1.0):
     """Every text of the page that its control cuts: measured in the page's fonts at the screen's
     dpi (the driver's textfit), against the control's size less its edges."""
@@ -350,6 +369,11 @@ def text_faults(window, page, dpi_scale=1.0):
         if need_w + extra > width or need_h > height:
             faults.append(f"{page}: {c['text']!r} needs {need_w} + {extra} x {need_h}, "
                           f"its {c['kind']} control is {width} x {height}")
+        # A bracketed button name such as "［次へ］" is read as one word: no line breaks inside.
+        for bracket in re.finditer("\uff3b[^\uff3d]*\uff3d", c["text"]):
+            heights = c.get("heights", [])
+            if len(heights) >= bracket.end() and heights[bracket.end() - 1] > heights[bracket.start()]:
+                faults.append(f"{page}: {bracket.group()!r} is split over two lines in {c['text']!r}")
     return faults
 
 
@@ -403,13 +427,16 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
         os.replace(control_exe + ".kept", control_exe)
     # The uninstaller's one page, then cancelled; the silent one removes Velmora.
     remover = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"))
+    title, button = UNINSTALLER_WORDS[JAPANESE]
     page = h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
-                                 if w["title"].startswith(f"Velmora {VERSION} ")], 20,
-                        what="the uninstaller's window")[0]
+                                 if w["title"].rstrip() == title], 20,
+                        what=f"the uninstaller's window, titled {title!r}")[0]
     control(page, 1000)  # its folder box
+    shown_button = control(page, 1)["text"]
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
     remover.wait(20)
+    h.check_equal(shown_button, button, "the uninstaller's button")
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 
