@@ -2,8 +2,8 @@
 // the music going and watch for the renderer's window, and its close query stops it all.
 #include "host/run_mode.h"
 
+#include "common/window_titles.h"
 #include "host/command_line.h"
-#include "host/host_texts.h"
 #include "host/startup.h"
 
 std::string MusicFileType(const std::string& path) {
@@ -50,7 +50,7 @@ void RunModeSupervisor::CdPollTick() {
 }
 
 void RunModeSupervisor::RendererWatchTick() {
-  if (platform_.TopLevelWindowExists(velmora::host_text::kRendererTitle)) {
+  if (platform_.TopLevelWindowExists(velmora::kRendererWindowTitle)) {
     renderer_window_seen_ = true;
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "common/window_titles.h"
 #include "host/command_line.h"
 #include "host/host_texts.h"
 #include "host/preview.h"
@@ -43,10 +44,10 @@ void Main(HostPlatform& platform, HostState& state, const std::string& settings_
 
   // Both marks are looked up, always.
   const bool run_mode_running = platform.TopLevelWindowExists(text::kRunModeTitle);
-  const bool dialog_open = platform.TopLevelWindowExists(text::kDialogTitle);
+  const bool dialog_open = platform.TopLevelWindowExists(velmora::kDialogCaption);
   if (run_mode_running || dialog_open) {
     // Settings asked for again: the open dialog may have slipped behind another window.
-    if (dialog_open && letter == "C") platform.BringToFront(text::kDialogTitle);
+    if (dialog_open && letter == "C") platform.BringToFront(velmora::kDialogCaption);
     platform.EndProgram();
     return;
   }

@@ -1,13 +1,12 @@
-// The settings dialog's texts that are the same in every language (UTF-8): its caption, the marks
-// it shows and its version line. The texts in the user's language are in the string tables
-// (host/texts/text_ids.h).
+// The settings dialog's texts that are the same in every language (UTF-8): the marks it shows and
+// its version line (its caption is in common/window_titles.h). The texts in the user's language
+// are in the string tables (host/texts/text_ids.h).
 #pragma once
 
 #include "velmora_version.h"
 
 namespace velmora::dialog_text {
 
-inline constexpr char kCaption[] = "\u25A0Velmora\u25A0";      // "■Velmora■", also the single-instance mark
 inline constexpr char kFileButton[] = "...";
 inline constexpr char kCredit[] = "Velmora  version " VELMORA_VERSION_SHOWN;  // "Velmora  version 1.0"
 

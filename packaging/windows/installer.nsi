@@ -1,7 +1,8 @@
 ; The Velmora installer (64-bit, Unicode). package.py beside this file runs
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with the programs and README.txt> -DICON=<.ico>
 ;            -DART=<folder with welcome.bmp and header.bmp> -DHOME_PAGE=<address>
-;            -DCOMPANY=<maker> -DCOPYRIGHT=<notice> -DOUTFILE=<setup.exe> installer.nsi
+;            -DCOMPANY=<maker> -DCOPYRIGHT=<notice> -DPYTHON=<python3> -DVERSION_RECORD=<version_record.py>
+;            -DOUTFILE=<setup.exe> installer.nsi
 ; Silent: setup.exe /S [/D=<folder>]. Uninstall: Uninstall.exe [/S] in the installed folder.
 ; The user README goes in as Velmora-README.txt, so that a README.txt already in the chosen folder
 ; stays the owner's; the uninstaller removes only the files this installer put there.
@@ -11,6 +12,9 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
+
+; A text missing in one language would show an empty box there: the build fails instead.
+!pragma warning error 6040
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -27,14 +31,26 @@ InstallDir "$PROGRAMFILES64\Velmora"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Velmora ${VERSION}"
 
+; The version record, in English and in Japanese: the system's file properties show the one of the
+; user's language. The uninstaller gets one of its own (its own description and names) once
+; makensis has written it (version_record.py).
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=1033 "ProductName" "Velmora"
-VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "FileDescription" "Velmora ${VERSION} setup"
-VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
+!define SETUP_FILE "Velmora-${VERSION}-setup"
+!macro VERSION_KEYS lang description
+  VIAddVersionKey /LANG=${lang} "FileDescription" "${description}"
+  VIAddVersionKey /LANG=${lang} "FileVersion" "${VERSION}"
+  VIAddVersionKey /LANG=${lang} "InternalName" "${SETUP_FILE}"
+  VIAddVersionKey /LANG=${lang} "OriginalFilename" "${SETUP_FILE}.exe"
+  VIAddVersionKey /LANG=${lang} "ProductName" "Velmora"
+  VIAddVersionKey /LANG=${lang} "ProductVersion" "${VERSION}"
+  VIAddVersionKey /LANG=${lang} "CompanyName" "${COMPANY}"
+  VIAddVersionKey /LANG=${lang} "LegalCopyright" "${COPYRIGHT}"
+!macroend
+!insertmacro VERSION_KEYS 1033 "Velmora ${VERSION} setup"
+!insertmacro VERSION_KEYS 1041 "Velmora ${VERSION} セットアップ"
+!define UNINSTALLER_KEYS '"FileVersion=${VERSION}" "InternalName=Uninstall" "OriginalFilename=Uninstall.exe" "ProductName=Velmora" "ProductVersion=${VERSION}" "CompanyName=${COMPANY}" "LegalCopyright=${COPYRIGHT}"'
+!uninstfinalize '"${PYTHON}" "${VERSION_RECORD}" "%1" --language 0409 "FileDescription=Velmora ${VERSION} uninstaller" ${UNINSTALLER_KEYS} --language 0411 "FileDescription=Velmora ${VERSION} アンインストーラー" ${UNINSTALLER_KEYS}' = 0
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -82,6 +98,9 @@ Page custom ScreensaverPage ScreensaverPageLeave
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(UninstallFrom)"  ; the stock Japanese one is cut
+; Our own words for the uninstaller's button and title: the stock Japanese ones are half-width.
+UninstallButtonText "$(UninstallButton)"
+UninstallCaption "$(UninstallTitle)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -92,7 +111,7 @@ Page custom ScreensaverPage ScreensaverPageLeave
 LangString WelcomeTitle ${LANG_ENGLISH} "Velmora ${VERSION}"
 LangString WelcomeTitle ${LANG_JAPANESE} "Velmora ${VERSION}"
 LangString WelcomeText ${LANG_ENGLISH} "Velmora is a screensaver: a slowly turning field of stars around five glowing spheres, lit by drifting coloured lights, with music from a CD or a file if you like.$\r$\n$\r$\nSetup puts it on this computer and can make it your screensaver. Click Next to go on."
-LangString WelcomeText ${LANG_JAPANESE} "Velmora は、ゆっくり回る星空と五つの光る球を、漂う色の光が照らすスクリーンセーバーです。CD やファイルの音楽も流せます。$\r$\n$\r$\nこのセットアップは Velmora をこのコンピューターに入れ、スクリーンセーバーに設定できます。［次へ］を押して進んでください。"
+LangString WelcomeText ${LANG_JAPANESE} "Velmora は、ゆっくり回る星空と五つの光る球を、漂う色の光が照らすスクリーンセーバーです。CD やファイルの音楽も流せます。$\r$\n$\r$\nこのセットアップは Velmora をこのコンピューターに入れ、スクリーンセーバーに設定できます。$\r$\n［次へ］を押して進んでください。"
 LangString FinishTitle ${LANG_ENGLISH} "Velmora is ready"
 LangString FinishTitle ${LANG_JAPANESE} "Velmora の準備ができました"
 LangString PreviewNow ${LANG_ENGLISH} "Preview Velmora now"
@@ -101,6 +120,10 @@ LangString OpenSettings ${LANG_ENGLISH} "Open the screensaver settings"
 LangString OpenSettings ${LANG_JAPANESE} "スクリーンセーバーの設定を開く"
 LangString EscapeEnds ${LANG_ENGLISH} "Press Escape to end the screensaver: moving the mouse does not end it."
 LangString EscapeEnds ${LANG_JAPANESE} "スクリーンセーバーは Esc キーで終わります。マウスを動かしても終わりません。"
+LangString UninstallButton ${LANG_ENGLISH} "&Uninstall"
+LangString UninstallButton ${LANG_JAPANESE} "アンインストール(&U)"
+LangString UninstallTitle ${LANG_ENGLISH} "Velmora ${VERSION} Uninstall"
+LangString UninstallTitle ${LANG_JAPANESE} "Velmora ${VERSION} アンインストール"
 LangString UninstallFrom ${LANG_ENGLISH} "Uninstalling from:"
 LangString UninstallFrom ${LANG_JAPANESE} "削除元:"
 LangString ScreensaverTitle ${LANG_ENGLISH} "Screensaver"
@@ -212,7 +235,7 @@ Function ${un}FitButtons
 FunctionEnd
 !macroend
 !insertmacro FIT_BUTTONS "" ^InstallBtn
-!insertmacro FIT_BUTTONS "un." ^UninstallBtn
+!insertmacro FIT_BUTTONS "un." UninstallButton
 
 ; The pictures drawn for the screen's scale, the nearest of 100, 125, 150 and 200 %: the welcome and
 ; finish pages load theirs when they are made, after this; the header's is loaded again.

@@ -80,7 +80,7 @@ FixedRate fixed_rate_from_environment();
 template <typename Step>
 bool step_fixed_frames(int first, int last, double fps, Step step);
 
-// --- Where each frame's reading comes from: the fixed rate when one is set, else the live clock ---
+// --- Where each frame's reading comes from: the fixed rate when set, else the live clock ---
 struct FrameSource {
   LiveClock clock;
   FixedRate fixed;

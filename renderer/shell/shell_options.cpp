@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -94,6 +95,44 @@ OptionTaken take_shared_option(const std::string& name, const std::vector<std::s
   }
   if (name == "-help" || name == "-h") return OptionTaken::help;
   return OptionTaken::no;
+}
+
+ParseResult parse_command_line(const std::vector<std::string>& args, SharedOptions& options,
+                               std::string& error, const OwnOptionParser& own) {
+  error.clear();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string name = option_name(args[i]);
+    OptionTaken taken = take_shared_option(name, args, i, options, error);
+    if (taken == OptionTaken::no && own) taken = own(name, args, i, error);
+    switch (taken) {
+      case OptionTaken::yes:
+        break;
+      case OptionTaken::help:
+        return ParseResult::help;
+      case OptionTaken::bad:
+        return ParseResult::bad;
+      case OptionTaken::no:
+        error = "unknown option " + args[i];
+        return ParseResult::bad;
+    }
+  }
+  return ParseResult::run;
+}
+
+int answer_command_line(ParseResult result, const char* program, const std::string& usage,
+                        const std::string& error) {
+  switch (result) {
+    case ParseResult::help:
+      std::fputs(usage.c_str(), stdout);
+      return 0;
+    case ParseResult::bad:
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      std::fputs(usage.c_str(), stderr);
+      return 1;
+    case ParseResult::run:
+      break;
+  }
+  return -1;
 }
 
 std::string option_help(const OptionSpec& option) {

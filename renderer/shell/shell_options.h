@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,31 @@ OptionTaken take_shared_option(const std::string& name, const std::vector<std::s
 
 // The option name of args[i] with one leading dash: "--fps" is "-fps".
 std::string option_name(const std::string& arg);
+
+// What a command line asks for.
+enum class ParseResult {
+  run,   // the options are good
+  help,  // -help: print the usage and end with status 0
+  bad,   // an unknown option, or a value missing or malformed: `error` says which
+};
+
+// A shell's own option `name` at args[i], taken as take_shared_option takes the shared ones;
+// OptionTaken::no for one it does not know.
+using OwnOptionParser = std::function<OptionTaken(
+    const std::string& name, const std::vector<std::string>& args, std::size_t& i,
+    std::string& error)>;
+
+// The arguments after the program name: the shared options into `options`, every other one
+// through `own` (none: every other option is unknown). On ParseResult::bad `error` says what was
+// wrong; otherwise it is empty.
+ParseResult parse_command_line(const std::vector<std::string>& args, SharedOptions& options,
+                               std::string& error, const OwnOptionParser& own = nullptr);
+
+// What a program does with a command line that does not run: for help the usage on standard
+// output and status 0; for a bad one "`program`: `error`" and the usage on standard error and
+// status 1. -1 for ParseResult::run.
+int answer_command_line(ParseResult result, const char* program, const std::string& usage,
+                        const std::string& error);
 
 // The usage text of `program`: the synopsis of `own` and then the shared options, and a line for
 // each with its help, wrapped within 92 columns.

@@ -132,17 +132,10 @@ int run(WaylandSession& session, const EglContext& egl, const SharedOptions& opt
 int main(int argc, char** argv) {
   SharedOptions options;
   std::string error;
-  switch (parse_wayland_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    case WaylandCommand::help:
-      std::fputs(wayland_usage().c_str(), stdout);
-      return 0;
-    case WaylandCommand::bad:
-      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-      std::fputs(wayland_usage().c_str(), stderr);
-      return 1;
-    case WaylandCommand::run:
-      break;
-  }
+  const ParseResult parsed =
+      parse_wayland_options(std::vector<std::string>(argv + 1, argv + argc), options, error);
+  if (parsed != ParseResult::run)
+    return answer_command_line(parsed, kProgram, wayland_usage(), error);
   if (!install_stop_signals()) {
     std::fprintf(stderr, "%s: cannot set up its signal handlers\n", kProgram);
     return 1;

@@ -14,6 +14,7 @@
 
 #include "common/profile_file.h"
 #include "common/settings_names.h"
+#include "common/window_titles.h"
 #include "renderer/frame_clock.h"
 #include "renderer/monitor_layout.h"
 #include "renderer/scene.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr char kWindowClass[] = "OGLC_Class";
-constexpr char kWindowTitle[] = "Orvane_VC";
 constexpr UINT_PTR kTimerId = 123;
 constexpr UINT kTimerPeriodMs = 500;
 constexpr int kDefaultWidth = 1024;
@@ -236,7 +236,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window_class.lpszClassName = kWindowClass;
   if (!RegisterClassA(&window_class)) return 0;
 
-  shell.window = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, layout.window.left,
+  shell.window = CreateWindowExA(0, kWindowClass, velmora::kRendererWindowTitle, WS_POPUP, layout.window.left,
                                  layout.window.top, layout.window.width, layout.window.height,
                                  nullptr, nullptr, instance, &shell);
   if (!shell.window) return 0;

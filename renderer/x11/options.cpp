@@ -106,59 +106,43 @@ bool parse_geometry(const std::string& text, Geometry& geometry) {
 
 ParseResult parse_options(const std::vector<std::string>& args, Options& options,
                           std::string& error) {
-  error.clear();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string name = option_name(args[i]);
-    switch (take_shared_option(name, args, i, options, error)) {
-      case OptionTaken::yes:
-        continue;
-      case OptionTaken::help:
-        return ParseResult::help;
-      case OptionTaken::bad:
-        return ParseResult::bad;
-      case OptionTaken::no:
-        break;
-    }
+  auto own = [&options](const std::string& name, const std::vector<std::string>& args,
+                        std::size_t& i, std::string& error) {
     const bool has_value = i + 1 < args.size();
     const std::string value = has_value ? args[i + 1] : std::string();
+    auto bad = [&error](const char* why) {
+      error = why;
+      return OptionTaken::bad;
+    };
     if (name == "-window") {
       options.target = DrawTarget::own_window;
-    } else if (name == "-root") {
+      return OptionTaken::yes;
+    }
+    if (name == "-root") {
       options.target = DrawTarget::root;
-    } else if (name == "-window-id") {
+      return OptionTaken::yes;
+    }
+    if (name == "-window-id") {
       std::uint32_t id = 0;
-      if (!has_value || !parse_window_id(value, id) || id == 0) {
-        error = "-window-id needs a window id: decimal, or 0x and hexadecimal, below 2^32";
-        return ParseResult::bad;
-      }
+      if (!has_value || !parse_window_id(value, id) || id == 0)
+        return bad("-window-id needs a window id: decimal, or 0x and hexadecimal, below 2^32");
       options.window_id = id;
       options.target = DrawTarget::window_id;
-      ++i;
     } else if (name == "-display") {
-      if (!has_value || value.empty()) {
-        error = "-display needs the name of an X display";
-        return ParseResult::bad;
-      }
+      if (!has_value || value.empty()) return bad("-display needs the name of an X display");
       options.display = value;
-      ++i;
     } else if (name == "-geometry") {
-      if (!has_value || !parse_geometry(value, options.geometry)) {
-        error = "-geometry needs WIDTHxHEIGHT, {+-}X{+-}Y or both";
-        return ParseResult::bad;
-      }
-      ++i;
+      if (!has_value || !parse_geometry(value, options.geometry))
+        return bad("-geometry needs WIDTHxHEIGHT, {+-}X{+-}Y or both");
     } else if (name == "-visual") {
-      if (!has_value || value != "default") {
-        error = "-visual: only default is known";
-        return ParseResult::bad;
-      }
-      ++i;
+      if (!has_value || value != "default") return bad("-visual: only default is known");
     } else {
-      error = "unknown option " + args[i];
-      return ParseResult::bad;
+      return OptionTaken::no;
     }
-  }
-  return ParseResult::run;
+    ++i;  // past the value
+    return OptionTaken::yes;
+  };
+  return parse_command_line(args, options, error, own);
 }
 
 namespace {

@@ -34,12 +34,6 @@ struct Options : SharedOptions {
   Geometry geometry;            // -geometry: the own window's size and place
 };
 
-enum class ParseResult {
-  run,   // the options are good
-  help,  // -help: print the usage and end with status 0
-  bad,   // an unknown option, or a value missing or malformed: `error` says which
-};
-
 // Parses the arguments after the program name into `options`. Options take one or two leading
 // dashes. On ParseResult::bad `error` says what was wrong; otherwise it is empty.
 ParseResult parse_options(const std::vector<std::string>& args, Options& options,

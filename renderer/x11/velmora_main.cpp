@@ -129,17 +129,9 @@ int run(Display* display, const Options& options, Target& target) {
 int main(int argc, char** argv) {
   Options options;
   std::string error;
-  switch (parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    case ParseResult::help:
-      std::fputs(x11_usage().c_str(), stdout);
-      return 0;
-    case ParseResult::bad:
-      std::fprintf(stderr, "velmora: %s\n", error.c_str());
-      std::fputs(x11_usage().c_str(), stderr);
-      return 1;
-    case ParseResult::run:
-      break;
-  }
+  const ParseResult parsed =
+      parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error);
+  if (parsed != ParseResult::run) return answer_command_line(parsed, "velmora", x11_usage(), error);
 
   if (!install_stop_signals()) {
     std::fprintf(stderr, "velmora: cannot set up its signal handlers\n");

@@ -107,8 +107,9 @@ def main():
                         os.path.join(served, "bare_webgl2.html"))
         total = 0
         for name in ("velmora_scene.js", "velmora_scene.wasm"):
-            path = glob.glob(os.path.join(site, "**", name), recursive=True)[0]
-            with open(path, "rb") as f:
+            # in the folder the site builder names by its contents
+            found = glob.glob(os.path.join(site, "static", "*", name))
+            with open(found[0], "rb") as f:
                 data = f.read()
             packed = len(gzip.compress(data, 9))
             total += packed

@@ -24,7 +24,8 @@ include("{SOURCE}/cmake/Velmora.cmake")
 include_directories(${{CMAKE_SOURCE_DIR}})
 velmora_windows_program(fixture OUTPUT_NAME fixture.exe SOURCES main.cpp RESOURCES fixture.rc)
 """,
-    "main.cpp": "#include <windows.h>\nint WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }\n",
+    "main.cpp": "#include <windows.h>\n"
+                "int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }\n",
     "fixture.rc": '#include "texts.h"\n1 RCDATA "data/outer.bin"\n2 RCDATA { GREETING }\n'
                   '#include "parts/inner.rc"\n5 RCDATA { "script-one" }\n',
     "texts.h": '#define GREETING "greeting-one"\n',

@@ -227,11 +227,11 @@ DRIVER_STARTED = "driver started"
 QUERIES = ("find", "info", "children", "text", "wait", "waitgone", "screen", "codepage")
 
 
-def _run_driver(words, timeout, state):
+def _run_driver(words, timeout, state, locale=None):
     """One driver process: (exit code, output items, the driver's own stderr lines, Wine's)."""
     try:
         r = subprocess.run(["wine", DRIVER, *words], stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=timeout, env=wine_env(state=state))
+                           timeout=timeout, env=wine_env(locale=locale, state=state))
     except subprocess.TimeoutExpired:
         raise DriverError(f"driver {' '.join(words)}: no answer in {timeout} s")
     items = [json.loads(line) for line in r.stdout.decode("utf-8").splitlines() if line.strip()]
@@ -246,19 +246,21 @@ def _run_driver(words, timeout, state):
     return code, items, own, lines, started
 
 
-def driver(*args, timeout=15, check_exit=True):
+def driver(*args, timeout=15, check_exit=True, locale=None):
     """Runs the test driver with the arguments and returns its output lines parsed as JSON objects.
+    locale: that of the driver's process (default: the test's), e.g. to read a file's version
+    record in another interface language.
     Fails the test when the driver exits non-zero (check_exit=False returns (code, items) instead).
     A query whose Wine process failed without a word of the driver's, and any command whose Wine
     process failed before the driver started, runs once more (noted)."""
     state = load_state()
     words = [str(a) for a in args]
-    code, items, own, lines, started = _run_driver(words, timeout, state)
+    code, items, own, lines, started = _run_driver(words, timeout, state, locale)
     if code != 0 and not own and (words[0] in QUERIES or not started):
         print(f"note: driver {' '.join(words)}: its Wine process failed with exit {code} "
               f"{'' if started else 'before the driver started '}"
               f"({' '.join(lines[-5:])}); running it again", flush=True)
-        code, items, own, lines, started = _run_driver(words, timeout, state)
+        code, items, own, lines, started = _run_driver(words, timeout, state, locale)
     if not check_exit:
         return code, items
     if code != 0:
@@ -419,7 +421,16 @@ def screen_dpi(dpi):
     key = "HKCU\\Control Panel\\Desktop"
     check(reg("query", key, "/v", "LogPixels").returncode != 0,
           "the test prefix starts at the default 96 dpi")
-    reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    # Written, then read back: a Wine command can fail now and then on a busy machine, and a
+    # program started on an unwritten value runs at 96 dpi.
+    for _ in range(3):
+        added = reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        words = reg("query", key, "/v", "LogPixels").stdout.split()
+        if words[-2:-1] == [b"REG_DWORD"] and int(words[-1], 16) == dpi:
+            break
+    else:
+        raise TestFailure(f"LogPixels could not be set to {dpi}: reg add said "
+                          f"{added.returncode} {without_wine_noise(added.stderr.decode('utf-8', 'replace'))}")
     try:
         yield
     finally:

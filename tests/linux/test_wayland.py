@@ -7,7 +7,6 @@ and its resume hook stops it."""
 
 import os
 import re
-import shlex
 import signal
 import time
 
@@ -37,13 +36,53 @@ def wait_for_still(take, still, what, timeout=15):
 
 
 def test_each_output_shows_the_still_of_its_own_size_sharp_at_scale_2():
+    """Also: it binds layer-shell at no version above 3, the highest KDE's compositor offers (the
+    bind as the protocol library logs it)."""
     with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
-        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+        prog = sway.start([VELMORA_WAYLAND, "-delay", "0"],
+                          extra_env=dict(FIXED, WAYLAND_DEBUG="client"))
         for output, (width, height) in (("HEADLESS-1", (640, 480)), ("HEADLESS-2", (800, 600))):
             wait_for_still(lambda: sway.screenshot(output),
                            still_frame(sway.folder, width, height, FRAME, RATE),
                            f"frame {FRAME} on {output}")
-        check(prog.running(), f"it ended: {prog.stderr()}")
+        check(prog.running(), f"it ended: {prog.stderr()[-600:]}")
+        bound = re.findall(r'-> wl_registry@\d+\.bind\(\d+, "zwlr_layer_shell_v1", (\d+)',
+                           prog.stderr())
+        check(len(bound) == 1 and 1 <= int(bound[0]) <= 3, f"layer-shell bound at {bound}")
+
+
+def test_delay_pauses_after_each_frame():
+    """Frame 1, then frame 2 only after the pause (at a fixed rate of one frame a second, each
+    frame is the still of its number)."""
+    pause_s = 2.0
+    with Sway([(320, 240, 1)]) as sway:
+        sway.start([VELMORA_WAYLAND, "-delay", str(int(pause_s * 1e6))],
+                   extra_env={"VELMORA_FRAME_RATE": "1", "VELMORA_LAST_FRAME": "2"})
+        first, second = (still_frame(sway.folder, 320, 240, n, 1) for n in (1, 2))
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), first, "frame 1")
+        seen_first = time.monotonic()
+        wait_for_still(lambda: sway.screenshot("HEADLESS-1"), second, "frame 2")
+        waited = time.monotonic() - seen_first
+        # Frame 1 was on the screen before it was seen; frame 2 comes a pause after it was drawn.
+        check(waited > pause_s - 1.0, f"frame 2 came {waited:.2f} s after frame 1 was seen")
+
+
+def test_fps_shows_the_readout_on_every_output_and_only_with_fps():
+    readout = (255, 255, 102)  # the frames-per-second readout's colour
+    with Sway([(640, 480, 1), (800, 600, 2)]) as sway:
+        for args, shown in (([], False), (["-fps"], True)):
+            prog = sway.start([VELMORA_WAYLAND, *args])
+            for output in ("HEADLESS-1", "HEADLESS-2"):
+                def corner_pixels():
+                    shot = sway.screenshot(output)
+                    corner = shot.crop((0, shot.height - 40, 160, shot.height))
+                    return sum(1 for p in corner.getdata() if p == readout)
+                if shown:
+                    wait_until(lambda: corner_pixels() > 50, 10, f"the readout on {output}")
+                else:
+                    wait_for_scene(lambda: sway.screenshot(output), output)
+                    check(corner_pixels() == 0, f"a readout on {output} without -fps")
+            prog.stop()
 
 
 def test_outputs_added_later_get_the_scene_and_removed_ones_are_dropped():
@@ -124,42 +163,40 @@ def test_a_lost_compositor_ends_it_with_a_message():
 
 
 def test_weston_without_layer_shell_shows_the_full_screen_window():
-    with Weston((640, 480)) as weston:
-        prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
-        wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
-                       f"frame {FRAME} on weston")
-        prog.proc.terminate()
-        check_equal(prog.wait(5), -signal.SIGTERM, "exit status")
+    for scale in (1, 2):  # weston's size is in surface units: 640x480 pixels either way
+        with Weston((640 // scale, 480 // scale), scale=scale) as weston:
+            prog = weston.start([VELMORA_WAYLAND, "-delay", "0"], extra_env=FIXED)
+            wait_for_still(weston.screenshot, still_frame(weston.folder, 640, 480, FRAME, RATE),
+                           f"frame {FRAME} on weston at scale {scale}")
+            prog.proc.terminate()
+            check_equal(prog.wait(5), -signal.SIGTERM, f"exit status at scale {scale}")
 
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def readme_swayidle():
-    """The swayidle lines README.Debian gives: {"Ends on Escape only": [args...], "Ends on any
-    activity": [...], "lock": [the lines it says to add for a lock]}, each as swayidle's
-    arguments."""
+    """The swayidle lines README.Debian gives for the sway configuration, each as the command its
+    exec runs (continued lines joined): {"Ends on Escape only": ..., "Ends on any activity": ...,
+    "lock": the lines it says to add for a lock}."""
     with open(os.path.join(SOURCE_DIR, "packaging", "linux", "README.Debian")) as f:
         text = f.read()
     found = {}
     for name in ("Ends on Escape only", "Ends on any activity"):
-        block = re.search(re.escape(name) + r"[^\n]*\n\n  exec swayidle -w \\\n((?:    [^\n]*\n)+)",
+        block = re.search(re.escape(name) + r"[^\n]*\n\n  exec (swayidle -w \\\n(?:    [^\n]*\n)+)",
                           text)
         check(block, f"README.Debian has no swayidle line for {name!r}")
-        found[name] = shlex.split(block.group(1).replace("\\\n", " "))
-    lock = re.search(r"end the saver first; add to either line:\n\n((?:    .*\n)+)", text)
+        found[name] = block.group(1).replace("\\\n", " ").strip()
+    lock = re.search(r"end the saver first; add to either line:\n\n((?:    [^\n]*\n)+)", text)
     check(lock, "README.Debian has no lines that end the saver before locking")
-    found["lock"] = shlex.split(lock.group(1).replace("\\\n", " "))
+    found["lock"] = lock.group(1).replace("\\\n", " ").strip()
     return found
 
 
-def with_timeouts(args, seconds):
-    """swayidle's arguments with each timeout's seconds replaced, in order, by those given."""
-    args, given = list(args), iter(seconds)
-    for i, word in enumerate(args[:-1]):
-        if word == "timeout":
-            args[i + 1] = str(next(given))
-    return args
+def with_timeouts(command, seconds):
+    """The command with each timeout's seconds replaced, in order, by those given."""
+    given = iter(seconds)
+    return re.sub(r"\btimeout \d+", lambda _: f"timeout {next(given)}", command)
 
 
 def saver_pid(sway, timeout=10):
@@ -170,14 +207,13 @@ def saver_pid(sway, timeout=10):
 
 
 def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
+    """Each line run as sway runs its configuration's exec lines (swaymsg exec)."""
     lines = readme_swayidle()
     # (line, the key typed first, whether that ends it); Escape ends it in every case.
     cases = [("Ends on any activity", "a", True), ("Ends on Escape only", "a", False)]
     for name, key, ends in cases:
-        with Sway([(640, 480, 1)]) as sway:
-            sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
-            idle = sway.start(["swayidle", *with_timeouts(lines[name], [1])],
-                              first_signal=signal.SIGTERM)
+        with Sway([(640, 480, 1)], programs_folder=os.path.dirname(VELMORA_WAYLAND)) as sway:
+            sway.swaymsg("exec", with_timeouts(lines[name], [1]))
             pid = saver_pid(sway)
             wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), f"{name}: the idle output")
             sway.key(key)
@@ -188,15 +224,16 @@ def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
                 check(pid_alive(pid), f"{name}: {key!r} ended it")
                 sway.key("Escape")
                 wait_until(lambda: not pid_alive(pid), 5, f"{name}: Escape to end it")
-            check(idle.running(), f"{name}: swayidle ended")
+            # No pid is left behind for a later kill to reach another process by.
+            wait_until(lambda: not os.path.exists(os.path.join(sway.runtime, "velmora.pid")), 5,
+                       f"{name}: the pid file to go with the saver")
 
 
 def test_the_readme_lock_lines_end_it_before_the_lock_which_then_gets_the_keys():
     lines = readme_swayidle()
-    with Sway([(640, 480, 1)]) as sway:
-        sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
-        args = with_timeouts(lines["Ends on Escape only"] + lines["lock"], [1, 3])
-        sway.start(["swayidle", *args], first_signal=signal.SIGTERM)
+    with Sway([(640, 480, 1)], programs_folder=os.path.dirname(VELMORA_WAYLAND)) as sway:
+        sway.swaymsg("exec", with_timeouts(lines["Ends on Escape only"] + " " + lines["lock"],
+                                           [1, 3]))
         pid = saver_pid(sway)
         wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), "the idle output")
         wait_until(lambda: not pid_alive(pid), 10, "the lock line to end the saver")

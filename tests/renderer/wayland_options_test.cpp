@@ -10,7 +10,7 @@ namespace {
 
 struct Case {
   std::vector<std::string> args;
-  WaylandCommand command;
+  ParseResult command;
   long delay_us;
   bool show_fps;
   const char* error_part;  // what the error names, for a bad command line
@@ -18,16 +18,16 @@ struct Case {
 
 TEST(WaylandOptions, TakesTheSharedOptionsAndRefusesEveryOther) {
   const Case cases[] = {
-      {{}, WaylandCommand::run, 16667, false, ""},
-      {{"-delay", "0", "--fps"}, WaylandCommand::run, 0, true, ""},
-      {{"--delay", "99999999999"}, WaylandCommand::run, kLongestDelayUs, false, ""},
-      {{"-help"}, WaylandCommand::help, 16667, false, ""},
-      {{"-delay"}, WaylandCommand::bad, 16667, false, "-delay"},
-      {{"-delay", "-5"}, WaylandCommand::bad, 16667, false, "-delay"},
+      {{}, ParseResult::run, 16667, false, ""},
+      {{"-delay", "0", "--fps"}, ParseResult::run, 0, true, ""},
+      {{"--delay", "99999999999"}, ParseResult::run, kLongestDelayUs, false, ""},
+      {{"-help"}, ParseResult::help, 16667, false, ""},
+      {{"-delay"}, ParseResult::bad, 16667, false, "-delay"},
+      {{"-delay", "-5"}, ParseResult::bad, 16667, false, "-delay"},
       // The X11 program's own options mean nothing here.
-      {{"-root"}, WaylandCommand::bad, 16667, false, "unknown option -root"},
-      {{"-fps", "-display", ":0"}, WaylandCommand::bad, 16667, true, "unknown option -display"},
-      {{"stray"}, WaylandCommand::bad, 16667, false, "unknown option stray"},
+      {{"-root"}, ParseResult::bad, 16667, false, "unknown option -root"},
+      {{"-fps", "-display", ":0"}, ParseResult::bad, 16667, true, "unknown option -display"},
+      {{"stray"}, ParseResult::bad, 16667, false, "unknown option stray"},
   };
   for (const Case& c : cases) {
     SharedOptions options;

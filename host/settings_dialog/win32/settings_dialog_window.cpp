@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "common/win32/wide_text.h"
+#include "common/window_titles.h"
 #include "host/picture.h"
+#include "host/settings_dialog/art_scale.h"
 #include "host/settings_dialog/dialog_texts.h"
 #include "host/settings_dialog/settings_dialog.h"
 #include "host/settings_dialog/win32/controls.h"
@@ -158,22 +160,10 @@ HBITMAP BitmapOf(const Picture& picture) {
   return bitmap;
 }
 
-// The art's screen scales (dialog_resources.h), as dots per inch; the screen's is drawn with the
-// nearest one, the lower of two equally near.
-constexpr int kArtDpi[] = {96, 120, 144, 192};
-
-int ArtScaleFor(int dpi) {
-  int best = 0;
-  for (int s = 1; s < 4; ++s) {
-    if (std::abs(kArtDpi[s] - dpi) < std::abs(kArtDpi[best] - dpi)) best = s;
-  }
-  return best;
-}
-
-// The banner's frames drawn for a screen scale, from their pack in the resources; none when the
-// pack cannot be read.
-std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FRAMES + scale),
+// The banner's frames for the screen, from their pack in the resources: drawn for its scale, or
+// else the largest drawn ones made to its size (art_scale.h); none when the pack cannot be read.
+std::vector<HBITMAP> BannerFrames(HINSTANCE instance, const art_scale::BannerArt& art) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FRAMES + art.scale),
                               reinterpret_cast<LPCWSTR>(RT_RCDATA));
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
@@ -183,7 +173,9 @@ std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale) {
                         pictures);
   }
   std::vector<HBITMAP> frames;
-  for (const Picture& picture : pictures) frames.push_back(BitmapOf(picture));
+  for (const Picture& picture : pictures) {
+    frames.push_back(BitmapOf(ResizePicture(picture, art.width, art.height)));
+  }
   return frames;
 }
 
@@ -346,6 +338,7 @@ class DialogWindow final : public SettingsDialogView {
   HBRUSH background_ = nullptr;
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
+  art_scale::BannerArt banner_art_;
   HCURSOR hand_ = nullptr;
   HCURSOR app_pointer_ = nullptr;  // the application-wide pointer; null: each control's own
   Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};
@@ -381,11 +374,13 @@ bool DialogWindow::Create() {
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
   };
-  // The markers and the banner drawn for the screen's scale; their boxes take the pictures' size.
-  const int scale = ArtScaleFor(dpi_y_);
+  // The markers drawn for the screen's scale, the banner's frames at its size; their boxes take
+  // the pictures' size.
+  const int scale = art_scale::NearestDrawnScale(dpi_y_);
   marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF + 2 * scale, IMAGE_BITMAP, 0, 0));
   marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON + 2 * scale, IMAGE_BITMAP, 0, 0));
-  const std::vector<HBITMAP> frames = BannerFrames(instance_, scale);
+  banner_art_ = art_scale::BannerArtFor(dpi_y_);
+  const std::vector<HBITMAP> frames = BannerFrames(instance_, banner_art_);
   for (int n = 0; n < kBannerFrames && n < int(frames.size()); ++n) banner_[n] = frames[n];
   hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
@@ -417,7 +412,7 @@ bool DialogWindow::Create() {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   RECT outer = {0, 0, PixelsX(kClientWidthTwips), PixelsY(kClientHeightTwips)};
   AdjustWindowRectEx(&outer, style, FALSE, 0);
-  window_ = CreateWindowExW(0, kDialogClass, Utf16(text::kCaption).c_str(), style, 0, 0,
+  window_ = CreateWindowExW(0, kDialogClass, Utf16(velmora::kDialogCaption).c_str(), style, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
   if (!window_) return false;
@@ -480,6 +475,8 @@ void DialogWindow::CreateControls() {
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
     HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0,
                    kBannerBox0 + i, kBannerBoxPlaces[i]);
+    SetWindowPos(box, nullptr, 0, 0, banner_art_.width, banner_art_.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // the frames' size from the start
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));

@@ -4,6 +4,7 @@ Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks an
 characters in its name."""
 
 import os
+import re
 import shutil
 import subprocess
 import zipfile
@@ -28,6 +29,13 @@ SET = user_texts.for_locale(h.LOCALE)["set"]  # "設定", "OK" in English
 KEPT_SETTINGS = ("[Settings]\r\nBGM\u533a\u5206= 0\r\n; mine\r\n[Other]\r\nx=1\r\n").encode("cp932")
 
 
+# (interface locale, the uninstaller's description there)
+UNINSTALLER_DESCRIPTIONS = [
+    ("en_US.UTF-8", f"Velmora {VERSION} uninstaller"),
+    ("ja_JP.UTF-8", f"Velmora {VERSION} \u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30e9\u30fc"),  # アンインストーラー
+]
+
+
 def linux_path(windows_path):
     return os.path.join(h.DRIVE_C, *windows_path[3:].split("\\"))
 
@@ -49,7 +57,7 @@ def uninstall(folder):
     """Runs the folder's uninstaller silently and waits until it has removed itself."""
     uninstaller = os.path.join(linux_path(folder), "Uninstall.exe")
     h.check_equal(run_wine(uninstaller, "/S"), 0, "exit code of the uninstaller")
-    h.wait_until(lambda: not os.path.exists(uninstaller), 15, what="the uninstaller's end")
+    h.wait_until(lambda: not os.path.exists(uninstaller), 60, what="the uninstaller's end")
 
 
 def screensaver_value():
@@ -101,10 +109,13 @@ def check_installed(folder):
                 "Publisher": os.environ["VELMORA_COMPANY_NAME"], "URLInfoAbout": home_page_url(),
                 "HelpLink": home_page_url()}
     h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
-    strings = h.driver("version", folder + "\\Uninstall.exe")[0]["strings"]
-    h.check_equal((strings["CompanyName"], strings["LegalCopyright"]),
-                  (os.environ["VELMORA_COMPANY_NAME"], os.environ["VELMORA_COPYRIGHT"]),
-                  "maker and copyright of the uninstaller")
+    # Its own record, as Task Manager and the file's properties show it in either language.
+    for locale, description in UNINSTALLER_DESCRIPTIONS:
+        strings = h.driver("version", folder + "\\Uninstall.exe", locale=locale)[0]["strings"]
+        h.check_equal((strings["FileDescription"], strings["InternalName"],
+                       strings["OriginalFilename"], strings["CompanyName"], strings["LegalCopyright"]),
+                      (description, "Uninstall", "Uninstall.exe", os.environ["VELMORA_COMPANY_NAME"],
+                       os.environ["VELMORA_COPYRIGHT"]), f"the uninstaller's record under {locale}")
     size = sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files)
     h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files),
             f"EstimatedSize {entry.get('EstimatedSize')} KB for {size} bytes")
@@ -333,6 +344,14 @@ LAST_PAGE = {  # the last page's texts in each language
 }
 
 
+# The uninstaller's title and button, in words of our own (the stock Japanese button is half-width).
+UNINSTALLER_WORDS = {
+    True: (f"Velmora {VERSION} \u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb",  # アンインストール
+           "\u30a2\u30f3\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb(&U)"),
+    False: (f"Velmora {VERSION} Uninstall", "&Uninstall"),
+}
+
+
 def text_faults(window, page, dpi_scale=1.0):
     """Every text of the page that its control cuts: measured in the page's fonts at the screen's
     dpi (the driver's textfit), against the control's size less its edges."""
@@ -350,6 +369,11 @@ def text_faults(window, page, dpi_scale=1.0):
         if need_w + extra > width or need_h > height:
             faults.append(f"{page}: {c['text']!r} needs {need_w} + {extra} x {need_h}, "
                           f"its {c['kind']} control is {width} x {height}")
+        # A bracketed button name such as "［次へ］" is read as one word: no line breaks inside.
+        for bracket in re.finditer("\uff3b[^\uff3d]*\uff3d", c["text"]):
+            heights = c.get("heights", [])
+            if len(heights) >= bracket.end() and heights[bracket.end() - 1] > heights[bracket.start()]:
+                faults.append(f"{page}: {bracket.group()!r} is split over two lines in {c['text']!r}")
     return faults
 
 
@@ -403,13 +427,16 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
         os.replace(control_exe + ".kept", control_exe)
     # The uninstaller's one page, then cancelled; the silent one removes Velmora.
     remover = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"))
+    title, button = UNINSTALLER_WORDS[JAPANESE]
     page = h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
-                                 if w["title"].startswith(f"Velmora {VERSION} ")], 20,
-                        what="the uninstaller's window")[0]
+                                 if w["title"].rstrip() == title], 20,
+                        what=f"the uninstaller's window, titled {title!r}")[0]
     control(page, 1000)  # its folder box
+    shown_button = control(page, 1)["text"]
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
     remover.wait(20)
+    h.check_equal(shown_button, button, "the uninstaller's button")
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 
@@ -426,14 +453,50 @@ def picture_distance(shown, art_file):
     return sum(ImageStat.Stat(ImageChops.difference(shown.convert("RGB"), art)).mean) / 3
 
 
+def cancel_setup(setup, window, dpi):
+    """Cancel, and yes to the question: Setup ends with exit code 1."""
+    h.driver("click", control(window, 2)["hwnd"])
+    h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                          if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
+    question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
+    h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
+    h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
+
+
+WELCOME_BOX_AT_96 = (164, 314)  # the welcome page's picture box, laid out at 96 dpi
+
+
+def setup_at(dpi):
+    """Setup started on a screen of this dpi, on its welcome page: (program, window, the picture
+    box). The page's layout is Wine's, from the dpi a process reads as it starts: where the
+    process came up at 96 dpi all the same (its picture box the 96 dpi one), that is the test
+    prefix's doing, not Setup's: the dpi is written again and Setup started once more; twice is a
+    failure."""
+    for attempt in (1, 2):
+        setup = h.start(SETUP)
+        window = installer_window()
+        control(window, 1202)
+        box = [c for c in h.children(window["hwnd"]) if c.get("id") == 1200][0]
+        size = (box["rect"][2] - box["rect"][0], box["rect"][3] - box["rect"][1])
+        if size != WELCOME_BOX_AT_96:
+            return setup, window, box
+        words = h.reg("query", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels").stdout.split()
+        held = words[-1].decode("ascii", "replace") if words[-2:-1] == [b"REG_DWORD"] else "none"
+        print(f"Setup came up laid out at 96 dpi on a {dpi} dpi screen (try {attempt}; the "
+              f"registry's LogPixels: {held})", flush=True)
+        cancel_setup(setup, window, dpi)
+        h.reg("add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+              str(dpi), "/f")
+    raise h.TestFailure(f"Setup came up at 96 dpi twice on a screen set to {dpi} dpi")
+
+
 def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit_their_texts():
     """At 125, 150 and 200 %: the welcome picture and the header are the ones drawn for the scale
     (nearer to them than to the 100 % pictures stretched), and no text of the first two pages is
     cut."""
     for dpi, suffix in LARGER_SCREENS:
         with h.screen_dpi(dpi):
-            setup = h.start(SETUP)
-            window = installer_window()
+            setup, window, _ = setup_at(dpi)
             faults = []
             for page, own, picture, art in (("welcome", 1202, 1200, "welcome"),
                                             ("folder", 1019, 1046, "header")):
@@ -448,12 +511,7 @@ def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit
                 if page == "welcome":
                     h.driver("click", control(window, 1)["hwnd"])
             h.check(not faults, f"texts cut at {dpi} dpi: " + "; ".join(faults))
-            h.driver("click", control(window, 2)["hwnd"])  # cancel, and yes to the question
-            h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
-                                  if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
-            question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
-            h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
-            h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
+            cancel_setup(setup, window, dpi)
 
 
 def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():

@@ -44,12 +44,42 @@ def test_both_programs_carry_one_version_the_builds():
         h.check_equal((strings["FileVersion"], strings["ProductVersion"]), (VERSION, VERSION),
                       f"version texts of {name}")
         h.check_equal(strings["ProductName"], "Velmora", f"product name of {name}")
-        h.check_equal(strings["OriginalFilename"], name, f"original file name of {name}")
-        h.check(strings["InternalName"] and strings["FileDescription"],
-                f"{name} has an internal name and a description: {strings}")
-        h.check_equal(len(record["translations"]), 1, f"translations of {name}")
         descriptions.add(strings["FileDescription"])
     h.check_equal(len(descriptions), len(PROGRAMS), "each program describes itself")
+
+
+SETUP = os.path.join(os.environ["VELMORA_WIN_DIST"], f"Velmora-{VERSION}-setup.exe")
+# Every program a person gets, with its name and description in English and in Japanese.
+SHIPPED = [
+    ("Velmora.scr", "Velmora screensaver", "Velmora \u30b9\u30af\u30ea\u30fc\u30f3\u30bb\u30fc\u30d0\u30fc"),
+    ("Velmora.dll", "Velmora scene renderer",
+     "Velmora \u306e\u753b\u9762\u3092\u63cf\u304f\u30d7\u30ed\u30b0\u30e9\u30e0"),  # の画面を描くプログラム
+    (f"Velmora-{VERSION}-setup.exe", f"Velmora {VERSION} setup",
+     f"Velmora {VERSION} \u30bb\u30c3\u30c8\u30a2\u30c3\u30d7"),  # セットアップ
+]
+# (interface locale, its language in the record)
+LANGUAGES = [("en_US.UTF-8", "0409"), ("ja_JP.UTF-8", "0411")]
+
+
+def shown_record(path, locale, language):
+    """The texts of the file's version record that the system's file properties show a person of
+    this interface language: the table of that language."""
+    record = h.driver("version", path, locale=locale)[0]
+    return record["by_translation"].get(language + "04b0")
+
+
+def test_every_shipped_program_names_itself_in_english_and_japanese():
+    for name, *descriptions in SHIPPED:
+        path = h.windows_path(SETUP) if name.endswith("setup.exe") else program(name)
+        for (locale, language), description in zip(LANGUAGES, descriptions):
+            strings = shown_record(path, locale, language)
+            h.check(strings is not None, f"{name} has a record in {language}")
+            h.check_equal((strings["FileDescription"], strings["OriginalFilename"]),
+                          (description, name), f"description and file name of {name} "
+                          f"in {language}")
+            h.check(strings["InternalName"], f"{name} has an internal name in {language}")
+            h.check_equal((strings["ProductName"], strings["ProductVersion"]), ("Velmora", VERSION),
+                          f"product of {name} in {language}")
 
 
 def test_the_programs_and_setup_name_their_maker():

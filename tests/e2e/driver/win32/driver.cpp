@@ -257,19 +257,25 @@ int print_version(const std::wstring& file) {
   std::string out = "{\"file_version\": \"" + dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS) +
                     "\", \"product_version\": \"" +
                     dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS) + "\", \"translations\": [";
-  wchar_t first[16] = L"";
+  std::vector<std::wstring> codes;
   for (UINT i = 0; translations && i < length / sizeof(Translation); ++i) {
     wchar_t code[16];
     std::swprintf(code, 16, L"%04x%04x", translations[i].language, translations[i].code_page);
-    if (i == 0) std::wcscpy(first, code);
+    codes.push_back(code);
     out += (i ? ", " : "") + json_string(code);
   }
-  out += "], \"strings\": {";
   const wchar_t* names[] = {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
                             L"ProductName", L"ProductVersion", L"CompanyName", L"LegalCopyright"};
-  for (const wchar_t* name : names)
-    out += (name == names[0] ? "" : ", ") + json_string(name) + ": " +
-           json_string(version_string(block, first, name));
+  auto strings_of = [&](const std::wstring& code) {
+    std::string object = "{";
+    for (const wchar_t* name : names)
+      object += (name == names[0] ? "" : ", ") + json_string(name) + ": " +
+                json_string(version_string(block, code.c_str(), name));
+    return object + "}";
+  };
+  out += "], \"strings\": " + strings_of(codes.empty() ? L"" : codes[0]) + ", \"by_translation\": {";
+  for (size_t i = 0; i < codes.size(); ++i)
+    out += (i ? ", " : "") + json_string(codes[i]) + ": " + strings_of(codes[i]);
   emit(out + "}}");
   return 0;
 }
@@ -336,14 +342,22 @@ BOOL CALLBACK fit_one(HWND w, LPARAM data) {
                      : type == BS_GROUPBOX ? "group" : "push";
   RECT need = {0, 0, text ? r.right - r.left : 0, 0};
   const UINT prefix = (text && (style & SS_NOPREFIX)) ? DT_NOPREFIX : 0;
-  DrawTextW(fit.dc, caption, n, &need,
-            DT_CALCRECT | prefix | (text && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP
-                                        ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+  const UINT flags = DT_CALCRECT | prefix | (text && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP
+                                                 ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+  DrawTextW(fit.dc, caption, n, &need, flags);
+  // Where the lines break: the height of each first part of the text, its first 1, 2, ... n
+  // characters, wrapped the same way (a break between two characters grows the second's).
+  std::string heights;
+  for (int length = 1; text && length <= n; ++length) {
+    RECT part = {0, 0, r.right - r.left, 0};
+    DrawTextW(fit.dc, caption, length, &part, flags);
+    heights += (length > 1 ? ", " : "") + std::to_string(part.bottom);
+  }
   fit.out += "{\"id\": " + std::to_string(GetDlgCtrlID(w)) + ", \"class\": " + json_string(cls) +
              ", \"kind\": \"" + kind + "\", \"text\": " + json_string(caption) + ", \"rect\": [" +
              std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
              ", " + std::to_string(r.bottom) + "], \"needed\": [" + std::to_string(need.right) +
-             ", " + std::to_string(need.bottom) + "]}\n";
+             ", " + std::to_string(need.bottom) + "], \"heights\": [" + heights + "]}\n";
   return TRUE;
 }
 
@@ -912,7 +926,8 @@ const Command kCommands[] = {
     {L"send", Takes::Window, 4, "send HWND MSG WPARAM LPARAM", send_command},
     // Each visible button and static text of the window: {"id", "class", "kind", "text", "rect",
     // "needed": [w, h]}, the room its text takes in that font at the screen's dpi (DrawText: one
-    // line for a button, wrapped at the control's width for a static text); another process's
+    // line for a button, wrapped at the control's width for a static text) and, for a text,
+    // "heights": that of its first 1, 2, ... characters, where the lines break; another process's
     // font cannot be selected here, so the window's own font is named.
     {L"textfit", Takes::Window, 4, "textfit HWND FACE POINTS WEIGHT", text_fit_command},
     // {"name", "role", "state", "shortcut"} of the window's client object, as a screen reader
@@ -944,7 +959,8 @@ const Command kCommands[] = {
     // (or, like the renderer, until Escape's key-down).
     {L"parent", Takes::Words, 2, "parent W H [--title T] [--x X] [--y Y] [--ends-on-escape]",
      parent_command},
-    // The file's version record: fixed numbers, the translations and the strings of the first one.
+    // The file's version record: fixed numbers, the translations, the strings of the first one and
+    // "by_translation": those of each.
     {L"version", Takes::Words, 1, "version FILE", version_command},
     // {"text": ...}: LoadString of the file's string ID.
     {L"string", Takes::Words, 2, "string FILE ID", string_command},

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/win32/wide_text.h"
+#include "common/window_titles.h"
 #include "host/host_state.h"
-#include "host/host_texts.h"
 #include "host/settings_dialog/win32/show_settings_dialog.h"
 
 namespace {
@@ -68,7 +68,7 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM dialog) {
 
 void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD) {
   const std::wstring caption = [] {
-    const char* utf8 = velmora::host_text::kDialogTitle;
+    const char* utf8 = velmora::kDialogCaption;
     wchar_t wide[64] = L"";
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 64);
     return std::wstring(wide);
