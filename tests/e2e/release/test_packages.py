@@ -11,6 +11,7 @@ import subprocess
 import zipfile
 
 import harness as h
+from test_programs import icon_faults
 import user_texts
 
 VERSION = os.environ["VELMORA_VERSION"]
@@ -131,6 +132,8 @@ def check_installed(folder):
                 "Publisher": os.environ["VELMORA_COMPANY_NAME"], "URLInfoAbout": home_page_url(),
                 "HelpLink": home_page_url()}
     h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
+    faults = icon_faults(folder + "\\Uninstall.exe", "the uninstaller")[0]
+    h.check(not faults, "; ".join(faults))
     # Its own record, as Task Manager and the file's properties show it in either language.
     for locale, description in UNINSTALLER_DESCRIPTIONS:
         strings = h.driver("version", folder + "\\Uninstall.exe", locale=locale)[0]["strings"]
