@@ -97,9 +97,10 @@ packages=(
   x11-xserver-utils dpkg-dev binutils file lintian mandoc man-db desktop-file-utils
   # the Wayland program (EGL, the protocol code generator, keymaps) and its tests on headless
   # compositors: sway with its idle daemon, lock, screenshots and virtual keyboard, and weston.
-  # Not dbus-x11: once it is there, every X program on the machine starts a session bus.
+  # Not dbus-x11: once it is there, every X program on the machine starts a session bus. A cursor
+  # theme, so that sway draws a pointer that the tests can see hidden.
   pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libxkbcommon-dev
-  sway swayidle swaylock grim wtype weston
+  sway swayidle swaylock grim wtype weston adwaita-icon-theme
   # release: the installer
   nsis
   # the web site: the scene in WebAssembly, tested in headless Chromium (WebGL2 on SwiftShader);

@@ -6,7 +6,8 @@
 # table of the four category scores of every run, then the lowest of each page and form; the
 # reports stay in build/lighthouse/. Not part of the test command: the scores move with the
 # machine's load. Below each line, the weighted audits that fall short. A page that is only a
-# canvas (scene.html) has no largest contentful paint, and so no performance score.
+# canvas (scene.html) has no largest contentful paint, and so no performance score; where
+# Lighthouse finds no contentful paint at all, the line gives its reason.
 #   bash scripts/lighthouse.sh [--runs N] [PAGE ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +52,10 @@ for page in "${pages[@]}"; do
     "$work/node_modules/.bin/lighthouse" "http://127.0.0.1:$port/$page" "${preset[@]}" \
       --chrome-flags="$flags" --output=json --output-path="$report" --quiet \
       --only-categories=performance,accessibility,best-practices,seo 2>"${report%.json}.log" ||
-      { cat "${report%.json}.log" >&2; exit 1; }
+      { # a run Lighthouse cannot score (a page that paints nothing it counts): its reason, and on
+        printf '%-15s %-8s %3s   %s\n' "$page" "$form" "$run" \
+          "$(grep -m1 -i 'error' "${report%.json}.log" || tail -n1 "${report%.json}.log")"
+        continue; }
     /usr/bin/python3 - "$report" "$page" "$form" "$run" "$lowest" <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1]))

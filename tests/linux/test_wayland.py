@@ -7,7 +7,6 @@ and its resume hook stops it."""
 
 import os
 import re
-import shlex
 import signal
 import time
 
@@ -177,30 +176,27 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 
 
 def readme_swayidle():
-    """The swayidle lines README.Debian gives: {"Ends on Escape only": [args...], "Ends on any
-    activity": [...], "lock": [the lines it says to add for a lock]}, each as swayidle's
-    arguments."""
+    """The swayidle lines README.Debian gives for the sway configuration, each as the command its
+    exec runs (continued lines joined): {"Ends on Escape only": ..., "Ends on any activity": ...,
+    "lock": the lines it says to add for a lock}."""
     with open(os.path.join(SOURCE_DIR, "packaging", "linux", "README.Debian")) as f:
         text = f.read()
     found = {}
     for name in ("Ends on Escape only", "Ends on any activity"):
-        block = re.search(re.escape(name) + r"[^\n]*\n\n  exec swayidle -w \\\n((?:    [^\n]*\n)+)",
+        block = re.search(re.escape(name) + r"[^\n]*\n\n  exec (swayidle -w \\\n(?:    [^\n]*\n)+)",
                           text)
         check(block, f"README.Debian has no swayidle line for {name!r}")
-        found[name] = shlex.split(block.group(1).replace("\\\n", " "))
-    lock = re.search(r"end the saver first; add to either line:\n\n((?:    .*\n)+)", text)
+        found[name] = block.group(1).replace("\\\n", " ").strip()
+    lock = re.search(r"end the saver first; add to either line:\n\n((?:    [^\n]*\n)+)", text)
     check(lock, "README.Debian has no lines that end the saver before locking")
-    found["lock"] = shlex.split(lock.group(1).replace("\\\n", " "))
+    found["lock"] = lock.group(1).replace("\\\n", " ").strip()
     return found
 
 
-def with_timeouts(args, seconds):
-    """swayidle's arguments with each timeout's seconds replaced, in order, by those given."""
-    args, given = list(args), iter(seconds)
-    for i, word in enumerate(args[:-1]):
-        if word == "timeout":
-            args[i + 1] = str(next(given))
-    return args
+def with_timeouts(command, seconds):
+    """The command with each timeout's seconds replaced, in order, by those given."""
+    given = iter(seconds)
+    return re.sub(r"\btimeout \d+", lambda _: f"timeout {next(given)}", command)
 
 
 def saver_pid(sway, timeout=10):
@@ -211,14 +207,13 @@ def saver_pid(sway, timeout=10):
 
 
 def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
+    """Each line run as sway runs its configuration's exec lines (swaymsg exec)."""
     lines = readme_swayidle()
     # (line, the key typed first, whether that ends it); Escape ends it in every case.
     cases = [("Ends on any activity", "a", True), ("Ends on Escape only", "a", False)]
     for name, key, ends in cases:
-        with Sway([(640, 480, 1)]) as sway:
-            sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
-            idle = sway.start(["swayidle", *with_timeouts(lines[name], [1])],
-                              first_signal=signal.SIGTERM)
+        with Sway([(640, 480, 1)], programs_folder=os.path.dirname(VELMORA_WAYLAND)) as sway:
+            sway.swaymsg("exec", with_timeouts(lines[name], [1]))
             pid = saver_pid(sway)
             wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), f"{name}: the idle output")
             sway.key(key)
@@ -232,15 +227,13 @@ def test_the_readme_swayidle_lines_start_it_on_idle_and_end_it_as_they_say():
             # No pid is left behind for a later kill to reach another process by.
             wait_until(lambda: not os.path.exists(os.path.join(sway.runtime, "velmora.pid")), 5,
                        f"{name}: the pid file to go with the saver")
-            check(idle.running(), f"{name}: swayidle ended")
 
 
 def test_the_readme_lock_lines_end_it_before_the_lock_which_then_gets_the_keys():
     lines = readme_swayidle()
-    with Sway([(640, 480, 1)]) as sway:
-        sway.env["PATH"] = os.path.dirname(VELMORA_WAYLAND) + os.pathsep + sway.env["PATH"]
-        args = with_timeouts(lines["Ends on Escape only"] + lines["lock"], [1, 3])
-        sway.start(["swayidle", *args], first_signal=signal.SIGTERM)
+    with Sway([(640, 480, 1)], programs_folder=os.path.dirname(VELMORA_WAYLAND)) as sway:
+        sway.swaymsg("exec", with_timeouts(lines["Ends on Escape only"] + " " + lines["lock"],
+                                           [1, 3]))
         pid = saver_pid(sway)
         wait_for_scene(lambda: sway.screenshot("HEADLESS-1"), "the idle output")
         wait_until(lambda: not pid_alive(pid), 10, "the lock line to end the saver")

@@ -10,7 +10,8 @@ its pid when it ends.
         picture = sway.screenshot("HEADLESS-2")
 
 Sway refuses to run as root; as root it is started in a user namespace of its own where it is an
-ordinary user (unshare -U), with no account made for it."""
+ordinary user (unshare -U), with no account made for it, or where the system allows no user
+namespaces, as the user nobody, its folders handed to that user."""
 
 import ctypes
 import glob
@@ -34,6 +35,26 @@ ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 VELMORA_WAYLAND = os.environ.get("VELMORA_WAYLAND_BIN", "")
 VIRTUAL_POINTER = os.environ.get("VELMORA_VIRTUAL_POINTER", "")
 STILL = os.environ.get("VELMORA_STILL", "")
+
+
+def user_namespaces_allowed():
+    """Whether this process may make a user namespace and be an ordinary user in it."""
+    result = subprocess.run(["unshare", "-U", "--map-user=1000", "--map-group=1000", "true"],
+                            capture_output=True, timeout=10)
+    return result.returncode == 0
+
+
+def as_ordinary_user(args, folders):
+    """The command line that runs `args` as an ordinary user when this process is root: in a user
+    namespace of its own, or else as nobody, the `folders` then handed to nobody."""
+    if os.geteuid() != 0:
+        return args
+    if user_namespaces_allowed():
+        return ["unshare", "-U", "--map-user=1000", "--map-group=1000", *args]
+    nobody = 65534
+    for folder in folders:
+        os.chown(folder, nobody, nobody)
+    return ["setpriv", f"--reuid={nobody}", f"--regid={nobody}", "--clear-groups", *args]
 
 
 def adopted_children(known):
@@ -87,11 +108,12 @@ class _Compositor:
                 tail = prog.stderr()[-600:].strip()
                 if tail:
                     print(f"{os.path.basename(prog.args[0])} stderr: {tail}")
-        stop_adopted({p.pid for p in self.programs} | ({self.server.pid} if self.server else set()))
         if self.server:
             if exc[0] is not None:
                 print(f"compositor log: {self.server.stderr()[-1500:]}")
             stop_pid(self.server.proc, grace=5)
+        # Last, once the compositor they were clients of has gone: whatever it left running.
+        stop_adopted({p.pid for p in self.programs} | ({self.server.pid} if self.server else set()))
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
@@ -118,14 +140,18 @@ class _Compositor:
 
 class Sway(_Compositor):
     """Headless sway with the given outputs, (width, height, scale) each, named HEADLESS-1 on
-    from left to right. Sway's headless outputs cannot be removed; for that, NestedSway."""
+    from left to right. Sway's headless outputs cannot be removed; for that, NestedSway. What sway
+    itself starts (swaymsg exec, as its configuration's exec lines) finds the programs of
+    `programs_folder` first."""
 
     output_prefix = "HEADLESS-"
 
-    def __init__(self, outputs=((640, 480, 1),)):
+    def __init__(self, outputs=((640, 480, 1),), programs_folder=None):
         super().__init__("sway")
         self.outputs = list(outputs)
         self.created = 0
+        if programs_folder:
+            self.env["PATH"] = programs_folder + os.pathsep + self.env.get("PATH", "")
 
     def _backend_env(self):
         return {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
@@ -138,9 +164,8 @@ class Sway(_Compositor):
             f.write("xwayland disable\ndefault_border none\n")
             width, height, scale = self.outputs[0]
             f.write(f"output {first} mode {width}x{height}@60Hz position 0 0 scale {scale}\n")
-        args = ["sway", "-c", config]
-        if os.geteuid() == 0:
-            args = ["unshare", "-U", "--map-user=1000", "--map-group=1000", *args]
+        os.chmod(config, 0o644)
+        args = as_ordinary_user(["sway", "-c", config], [self.folder, self.runtime])
         self.server = Program(args, dict(self.env, **self._backend_env()), self.folder,
                               first_signal=signal.SIGTERM)
         self._client_env(os.path.basename(self._wait_for_socket("wayland-*[0-9]", "sway's socket")))

@@ -49,8 +49,8 @@ TEST(ElapsedMsSince, MultipliesBeforeDividingAndKeepsTheLow32Bits) {
       {50000000000000, 0, 10000000, 705032704},  // 5e9 ms: only the low 32 bits stay
       {1000, 2000, 1000, 4294966296u},           // a counter behind the start: -1000 ms
       {7, 3, 0, 0},                              // no frequency: no division
-      {std::int64_t(40) * 86400 << 32, 0, std::int64_t(1) << 32, 3456000000u},  // 40 days at
-                                                 // 4.3 GHz: ticks * 1000 is past 2^63
+      {std::int64_t(40) * 86400 * 3000000000, 0, 3000000000, 3456000000u},  // 40 days at
+                                                 // 3 GHz: ticks * 1000 is past 2^63
   };
   for (const ElapsedCase& c : cases)
     EXPECT_EQ(elapsed_ms_since(c.now, c.start, c.frequency), c.expected_ms)

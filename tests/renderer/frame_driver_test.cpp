@@ -26,7 +26,7 @@ TEST(TicksToMs, ExactWithoutOverflowAtAnyFrequency) {
       {kTop, kTop, 1000},                                   // one second at 2^63 - 1 Hz
       {kTop - 1, kTop, 999},                                // a tick short of it
       {kTop, std::uint64_t(1) << 62, 1999},                 // ticks * 1000 is far past 2^64
-      {40ULL * 86400 * (1ULL << 32), 1ULL << 32, 3456000000},  // 40 days at 4.3 GHz
+      {40ULL * 86400 * 3000000000, 3000000000, 3456000000},    // 40 days at 3 GHz
       {123456789012345, 3000000007, 41152262},              // a frequency of no round figure
       {(3ULL * 86400 * 10000000) + 12345, 10000000, 259200001},
       {7, 0, 0},                                            // no frequency: nothing to divide by

@@ -37,10 +37,11 @@ def free_port():
 
 
 @contextlib.contextmanager
-def static_server(folder):
+def static_server(folder, port=None):
     """Serves `folder` at http://127.0.0.1:<port>/ with the site's own server (scripts/web.sh's)
-    until the block ends; yields the base address."""
-    port = free_port()
+    until the block ends; yields the base address. A port given again gives the same origin,
+    which keeps its service worker and caches in the browser."""
+    port = port or free_port()
     proc = subprocess.Popen(["/usr/bin/python3", SERVER, "--port", str(port), "--quiet",
                              "--directory", folder],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

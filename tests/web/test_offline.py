@@ -5,7 +5,6 @@ manifest of each language as the browser reads it (no errors, nothing missing fo
 icons, and the favicon at /favicon.ico."""
 
 import base64
-import contextlib
 import glob
 import io
 import json
@@ -17,31 +16,11 @@ import urllib.error
 from PIL import Image, ImageChops
 
 from browser import (ROOT, SITE, WORK, check, chromium, fetch, free_port, run_tests,
-                     static_server, stop_pid, wait_until)
+                     static_server, wait_until)
 
 DIST = os.environ.get("VELMORA_WEB_DIST", "")
 VERSION = os.environ.get("VELMORA_VERSION", "")
 BUILDER = os.path.join(ROOT, "site", "build_site.py")
-
-
-@contextlib.contextmanager
-def server_on(folder, port):
-    """The site's server for `folder` on the port given (an origin keeps its service worker)."""
-    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "site", "serve.py"), "--port",
-                             str(port), "--quiet", "--directory", folder],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    base = f"http://127.0.0.1:{port}/"
-    try:
-        def answers():
-            check(proc.poll() is None, "the static server ended")
-            try:
-                return fetch(base)[0] == 200
-            except OSError:
-                return False
-        wait_until(answers, 15, f"the static server on port {port}")
-        yield base
-    finally:
-        stop_pid(proc, grace=5)
 
 
 def build(out, module):
@@ -97,7 +76,7 @@ def test_the_scene_page_opens_offline_once_visited_and_a_new_build_replaces_its_
     first_cache = cache_name(site)
     port = free_port()
     with chromium() as page:
-        with server_on(site, port) as base:
+        with static_server(site, port) as base:
             page.open(base + "scene.html", 640, 480)
             page.wait_for("document.documentElement.dataset.scene === 'running'", 60, "the scene")
             page.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker")
@@ -135,7 +114,7 @@ def test_the_scene_page_opens_offline_once_visited_and_a_new_build_replaces_its_
         build(site, module["module-b"])
         second_cache = cache_name(site)
         check(second_cache != first_cache, "the new build's cache has the old one's name")
-        with server_on(site, port):
+        with static_server(site, port):
             page.call("Page.reload")
             page.wait_for("document.documentElement.dataset.scene === 'running'", 60,
                           "the scene page of the new build")

@@ -246,6 +246,22 @@ def test_every_absolute_address_is_the_home_page_and_a_placeholder_is_said():
                   for w in warned), f"{what}: release.sh said {warned}")
 
 
+def test_a_version_that_changes_txt_does_not_name_is_not_built():
+    write_files(os.path.join(WORK, "scene"), {"velmora_scene.js": b"//", "velmora_scene.wasm": b""})
+    dist = os.path.join(WORK, "dist-changes")
+    write_files(dist, RELEASE_FILE)
+    site = os.path.join(WORK, "site-of-an-unknown-version")
+    done = subprocess.run(["/usr/bin/python3", BUILDER, "--out", site, "--dist", dist, "--scene",
+                           os.path.join(WORK, "scene"), "--version", "9.9.9"],
+                          capture_output=True, text=True, timeout=60)
+    said = done.stderr.splitlines()
+    check(done.returncode == 1 and len(said) == 1 and "9.9.9" in said[0] and
+          "changes.txt" in said[0] and "Traceback" not in said[0],
+          f"status {done.returncode}, said {said}")
+    check(not os.path.exists(site) and not [n for n in os.listdir(WORK) if ".building-" in n],
+          "a site, or half of one, was written")
+
+
 def test_web_sh_says_when_its_port_is_taken():
     with socket.socket() as taken:
         taken.bind(("127.0.0.1", 0))
