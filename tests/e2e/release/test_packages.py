@@ -483,6 +483,8 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
     remover.wait(20)
+    h.wait_until(lambda: h.find_windows(title=page["title"], cls="#32770") == [], 10,
+                 what="the uninstaller's window to close on Cancel")
     h.check_equal(shown_button, button, "the uninstaller's button")
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
