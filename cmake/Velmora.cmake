@@ -106,9 +106,10 @@ endfunction()
 # velmora_windows_program(<target> OUTPUT_NAME <file name> SOURCES ... [RESOURCES ...] [LIBS ...]
 #                          [DESCRIPTION <text> DESCRIPTION_JA <text> INTERNAL_NAME <name>
 #                          [PER_MONITOR_DPI]])
-# A GUI program with the C and C++ runtimes linked in statically, so that a bare Windows needs no
-# DLL of ours, written under the given file name (for instance "Velmora.scr" or "Velmora.dll":
-# both are ordinary executables). Builds other than Debug are stripped. With a DESCRIPTION it is
+# A GUI program with the C and C++ runtimes linked in statically (less the runtime's name
+# demangler: common/win32/unmangled_terminate.cpp), so that a bare Windows needs no DLL of ours,
+# written under the given file name (for instance "Velmora.scr" or "Velmora.dll": both are
+# ordinary executables). Builds other than Debug are stripped. With a DESCRIPTION it is
 # one we ship: it carries the version record (that description, the product name and version) and
 # the application manifest (run as the invoker, Windows 7 to 11, aware of the system DPI; with
 # PER_MONITOR_DPI of each monitor's own DPI where Windows offers it, 8.1 on, and of the system's
@@ -123,11 +124,12 @@ function(velmora_windows_program target)
     set(P_DPI_AWARE "true")
     set(P_DPI_AWARENESS "System")
   endif()
-  add_executable(${target} WIN32 ${P_SOURCES} ${P_RESOURCES})
+  add_executable(${target} WIN32 ${P_SOURCES} ${P_RESOURCES}
+    ${VELMORA_CMAKE_DIR}/../common/win32/unmangled_terminate.cpp)
   velmora_scan_resources(${P_SOURCES} ${P_RESOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
-    -Wl,--gc-sections "$<$<NOT:$<CONFIG:Debug>>:-s>")
+    -Wl,--gc-sections "$<$<NOT:$<CONFIG:Debug>>:-s>" -Wl,--wrap=__cxa_demangle)
   # ld stamps the PE header with SOURCE_DATE_EPOCH.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VELMORA_SOURCE_DATE_EPOCH}")

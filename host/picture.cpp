@@ -1,6 +1,9 @@
 // Decodes the host's stored JPEG pictures into plain pixels with stb_image (JPEG only, from
-// memory).
+// memory; its inflater also serves the packs of picture_frames.cpp), and resizes pictures.
 #include "host/picture.h"
+
+#include <algorithm>
+#include <cmath>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
@@ -26,4 +29,73 @@ bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Picture& out) {
   }
   stbi_image_free(rgba);
   return true;
+}
+
+namespace {
+
+// The weights by which each of `out` pixels in a row of `in` takes its source pixels: a triangle
+// one source pixel wide on each side, or one destination pixel wide when it shrinks.
+struct Tap {
+  int first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Tap> Taps(int in, int out) {
+  const double scale = double(in) / out;
+  const double reach = std::max(scale, 1.0);
+  std::vector<Tap> taps(out);
+  for (int x = 0; x < out; ++x) {
+    const double centre = (x + 0.5) * scale;
+    const int first = std::max(0, int(std::floor(centre - reach)));
+    const int last = std::min(in - 1, int(std::ceil(centre + reach)));
+    double total = 0;
+    for (int i = first; i <= last; ++i) {
+      const double w = std::max(0.0, 1.0 - std::abs((i + 0.5 - centre) / reach));
+      taps[x].weights.push_back(float(w));
+      total += w;
+    }
+    for (float& w : taps[x].weights) w = float(w / total);
+    taps[x].first = first;
+  }
+  return taps;
+}
+
+}  // namespace
+
+Picture ResizePicture(const Picture& in, int width, int height) {
+  if (width == in.width && height == in.height) return in;
+  Picture out;
+  if (in.width <= 0 || in.height <= 0 || width <= 0 || height <= 0) return out;
+  const std::vector<Tap> across = Taps(in.width, width), down = Taps(in.height, height);
+  // Across first, into rows of the new width; then down.
+  std::vector<float> rows(std::size_t(width) * in.height * 4);
+  for (int y = 0; y < in.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      float sum[4] = {0, 0, 0, 0};
+      const Tap& tap = across[x];
+      for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+        const std::uint8_t* p = &in.bgra[(std::size_t(y) * in.width + tap.first + k) * 4];
+        for (int c = 0; c < 4; ++c) sum[c] += tap.weights[k] * p[c];
+      }
+      std::copy(sum, sum + 4, &rows[(std::size_t(y) * width + x) * 4]);
+    }
+  }
+  out.width = width;
+  out.height = height;
+  out.bgra.resize(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const Tap& tap = down[y];
+    for (int x = 0; x < width; ++x) {
+      float sum[4] = {0, 0, 0, 0};
+      for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+        const float* p = &rows[((tap.first + k) * width + x) * 4];
+        for (int c = 0; c < 4; ++c) sum[c] += tap.weights[k] * p[c];
+      }
+      for (int c = 0; c < 4; ++c) {
+        out.bgra[(std::size_t(y) * width + x) * 4 + c] =
+            std::uint8_t(std::clamp(std::lround(sum[c]), 0L, 255L));
+      }
+    }
+  }
+  return out;
 }

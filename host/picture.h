@@ -15,6 +15,10 @@ struct Picture {
 // Decodes JPEG bytes; false (and an empty picture) when they are not a picture we can read.
 bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Picture& out);
 
+// The picture made to another size with a linear filter that, when it shrinks, averages every
+// pixel it covers (so nothing flickers or goes missing); the same picture at its own size.
+Picture ResizePicture(const Picture& in, int width, int height);
+
 // The JPEG files of an animation's frames, byte for byte as they were packed by
 // assets/settings_dialog/pack_frames.py; false (and none) when the bytes are not such a pack.
 bool UnpackFrames(const std::uint8_t* bytes, std::size_t size,

@@ -15,19 +15,39 @@ set -euo pipefail
 
 # lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
 # its locks; nothing when none does. Only looks: taking the lock, even for a moment, could make
-# another package manager fail. Matched by inode alone: on a container's layered file system the
-# device a lock is listed under need not be the one stat gives.
+# another package manager fail. A listed lock is the file's when its device and inode are the
+# file's; or, on a layered file system (a container's), where the kernel lists the device of the
+# file system below, when its inode is the file's and its holder has the file itself open.
 lock_holder() {
-  local inode line fields
+  local dev inode line fields pid listed fd locks look
   [ -e "$1" ] || return 0
-  inode=$(stat -L -c %i "$1")
-  while read -r line; do
-    [ "${line#*->}" = "$line" ] || continue  # "N: -> POSIX ..." is a process waiting for it
-    read -r -a fields <<<"$line"
-    [ "${fields[5]##*:}" = "$inode" ] || continue
-    echo "${fields[4]} ($(cat "/proc/${fields[4]}/comm" 2>/dev/null || echo unknown))"
-    return 0
-  done </proc/locks
+  read -r dev inode < <(stat -L -c '%d %i' "$1")
+  # The device as /proc/locks writes it: major and minor in hex.
+  listed=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))
+  # The list is read whole at once: read line by line, it seeks back in the kernel's list between
+  # lines and, on a busy machine where locks come and go meanwhile, gets torn lines. Even whole, a
+  # read can leave out a line when the list moves while the kernel writes it out piece by piece:
+  # a lock counts as free only when five reads in a row lack it.
+  for look in 1 2 3 4 5; do
+    locks=$(cat /proc/locks)
+    while read -r line; do
+      [[ $line == *":$inode "* ]] || continue  # a quick look first: not this inode
+      [ "${line#*->}" = "$line" ] || continue  # "N: -> POSIX ..." is a process waiting for it
+      read -r -a fields <<<"$line"
+      ((${#fields[@]} >= 6)) || continue
+      [ "${fields[5]##*:}" = "$inode" ] || continue
+      pid=${fields[4]}
+      if [ "${fields[5]%:*}" != "$listed" ]; then
+        for fd in "/proc/$pid/fd/"*; do
+          [ "$(stat -L -c '%d %i' "$fd" 2>/dev/null)" = "$dev $inode" ] && break
+          fd=""
+        done
+        [ -n "$fd" ] || continue
+      fi
+      echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown))"
+      return 0
+    done <<<"$locks"
+  done
 }
 
 # wait_for_locks <seconds> <file>...: returns when no process holds a lock on any of the files,
@@ -54,8 +74,10 @@ wait_for_locks() {
   [ -z "$said" ] || echo "The package manager is free after $waited s"
 }
 
-# Sourced (by the tests), only the functions above.
-if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
+# Sourced (by the tests), only the functions above. ("return" works only in a sourced file: unlike
+# comparing $0 with the file's name, this also holds where $0 is that name, as in
+# bash -c 'source "$0"' install-deps.sh.)
+if (return 0 2>/dev/null); then return 0; fi
 
 apt_wait=${VELMORA_APT_WAIT:-1800}
 

@@ -115,11 +115,12 @@ echo "(no errors)"
 
 ((check)) || exit 0
 
-# The same sources at another path: tracked files and new ones not ignored, as they are now.
+# The same sources at another path: tracked files and new ones not ignored, as they are now, each
+# at the time of the copy (as in a fresh clone: no file's own time may reach a release file).
 copy=$(mktemp -d /tmp/velmora-release-check.XXXXXX)
 trap 'rm -rf "$copy"' EXIT
 git ls-files -z --cached --others --exclude-standard |
-  tar --null --ignore-failed-read -T - -cf - | tar -xf - -C "$copy"
+  tar --null --ignore-failed-read -T - -cf - | tar -m -xf - -C "$copy"
 echo
 echo "Checking: the same sources, copied to $copy, built from scratch"
 build_release "$copy"

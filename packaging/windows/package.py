@@ -19,6 +19,55 @@ import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import pe_records  # noqa: E402
+
+# What each program's manifest asks of Windows: to run as the invoker, on Windows 7, 8, 8.1, 10, 11.
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+ASM_V1, ASM_V3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+
+
+def record_faults(path, name, version, company, copyright, program=True):
+    """What is wrong with the version record (and, for a program of ours, the manifest) of a file
+    that ships: one line a fault, none when it names this version, maker and copyright."""
+    with open(path, "rb") as f:
+        data = f.read()
+    try:
+        record, root = pe_records.records(data)
+    except pe_records.NotAProgram as e:
+        return [f"{name}: its records cannot be read ({e})"]
+    faults = []
+    want = {"FileVersion": version, "ProductVersion": version, "ProductName": "Velmora",
+            "CompanyName": company, "LegalCopyright": copyright}
+    if program:
+        want["OriginalFilename"] = name
+    if not record["tables"]:
+        faults.append(f"{name}: its version record has no texts")
+    for language, strings in record["tables"].items():
+        for key, value in want.items():
+            if strings.get(key) != value:
+                faults.append(f"{name} ({language}): {key} is {strings.get(key)!r}, not {value!r}")
+    for key in ("file_version", "product_version"):
+        if record[key] != version + ".0":
+            faults.append(f"{name}: the fixed {key.replace('_', ' ')} is {record[key]}, not {version}.0")
+    if not program:
+        return faults
+    if root is None:
+        return faults + [f"{name}: no manifest"]
+    identity = root.find(ASM_V1 + "assemblyIdentity")
+    if identity is None or identity.get("version") != version + ".0":
+        faults.append(f"{name}: the manifest's version is not {version}.0")
+    level = root.find(f".//{ASM_V3}requestedExecutionLevel")
+    if level is None or level.get("level") != "asInvoker":
+        faults.append(f"{name}: the manifest does not ask to run as the invoker")
+    systems = {e.get("Id") for e in root.iter(COMPATIBILITY + "supportedOS")}
+    if systems != SUPPORTED_OS:
+        faults.append(f"{name}: the manifest names the systems {sorted(systems)}")
+    if not [e for e in root.iter() if e.tag.endswith("}dpiAware") and (e.text or "").strip()]:
+        faults.append(f"{name}: the manifest says nothing of the screen's dpi")
+    return faults
 
 
 def user_readme(version):
@@ -92,13 +141,27 @@ def main():
     parser.add_argument("--epoch", type=int, required=True)
     args = parser.parse_args()
 
+    faults = []
+    for name, path in (("Velmora.scr", args.scr), ("Velmora.dll", args.dll)):
+        faults += record_faults(path, name, args.version, args.company, args.copyright)
+    if faults:
+        raise SystemExit("package.py: the programs do not carry this build's records:\n  " +
+                         "\n  ".join(faults))
+
     os.makedirs(args.out, exist_ok=True)
     folder = os.path.join(args.out, "stage", f"Velmora-{args.version}")
     stage(args, folder)
     write_zip(folder, os.path.join(args.out, f"Velmora-{args.version}-win64.zip"), args.epoch)
     art = os.path.join(args.out, "stage", "installer-art")
     stage_art(args.art, art, args.epoch)
-    write_installer(args, folder, art, os.path.join(args.out, f"Velmora-{args.version}-setup.exe"))
+    setup = os.path.join(args.out, f"Velmora-{args.version}-setup.exe")
+    write_installer(args, folder, art, setup)
+    faults = record_faults(setup, os.path.basename(setup), args.version, args.company,
+                           args.copyright, program=False)
+    if faults:
+        os.remove(setup)
+        raise SystemExit("package.py: Setup does not carry this build's records:\n  " +
+                         "\n  ".join(faults))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ worker and on the page's thread (as in a browser without an OffscreenCanvas for 
 by side. Prints figures; asserts nothing.
   web_fps.py SITE_FOLDER [SECONDS] [ROUNDS]"""
 
+import glob
 import gzip
 import os
 import shutil
@@ -84,7 +85,9 @@ def main():
                         os.path.join(served, "bare_webgl2.html"))
         total = 0
         for name in ("velmora_scene.js", "velmora_scene.wasm"):
-            with open(os.path.join(site, name), "rb") as f:
+            # in the folder the site builder names by its contents
+            found = glob.glob(os.path.join(site, "static", "*", name))
+            with open(found[0], "rb") as f:
                 data = f.read()
             packed = len(gzip.compress(data, 9))
             total += packed

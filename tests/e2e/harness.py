@@ -421,7 +421,16 @@ def screen_dpi(dpi):
     key = "HKCU\\Control Panel\\Desktop"
     check(reg("query", key, "/v", "LogPixels").returncode != 0,
           "the test prefix starts at the default 96 dpi")
-    reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    # Written, then read back: a Wine command can fail now and then on a busy machine, and a
+    # program started on an unwritten value runs at 96 dpi.
+    for _ in range(3):
+        added = reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        words = reg("query", key, "/v", "LogPixels").stdout.split()
+        if words[-2:-1] == [b"REG_DWORD"] and int(words[-1], 16) == dpi:
+            break
+    else:
+        raise TestFailure(f"LogPixels could not be set to {dpi}: reg add said "
+                          f"{added.returncode} {without_wine_noise(added.stderr.decode('utf-8', 'replace'))}")
     try:
         yield
     finally:

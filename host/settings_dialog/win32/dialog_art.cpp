@@ -1,8 +1,7 @@
-// The settings dialog's pictures: the art's screen scale for the screen's dots per inch, and the
-// banner's frames unpacked from the resources into bitmaps.
+// The settings dialog's pictures: the banner's frames unpacked from the resources into bitmaps of
+// the screen's size.
 #include "host/settings_dialog/win32/dialog_art.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "host/settings_dialog/win32/dialog_resources.h"
@@ -23,19 +22,8 @@ HBITMAP BitmapOf(const Picture& picture) {
   return bitmap;
 }
 
-// The art's screen scales (dialog_resources.h), as dots per inch.
-constexpr int kArtDpi[] = {96, 120, 144, 192};
-
-int ArtScaleFor(int dpi) {
-  int best = 0;
-  for (int s = 1; s < 4; ++s) {
-    if (std::abs(kArtDpi[s] - dpi) < std::abs(kArtDpi[best] - dpi)) best = s;
-  }
-  return best;
-}
-
-std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FRAMES + scale),
+std::vector<HBITMAP> BannerFrames(HINSTANCE instance, const art_scale::BannerArt& art) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_BANNER_FRAMES + art.scale),
                               reinterpret_cast<LPCWSTR>(RT_RCDATA));
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
@@ -45,7 +33,9 @@ std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale) {
                         pictures);
   }
   std::vector<HBITMAP> frames;
-  for (const Picture& picture : pictures) frames.push_back(BitmapOf(picture));
+  for (const Picture& picture : pictures) {
+    frames.push_back(BitmapOf(ResizePicture(picture, art.width, art.height)));
+  }
   return frames;
 }
 

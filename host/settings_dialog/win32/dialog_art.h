@@ -1,5 +1,4 @@
-// The settings dialog's pictures as the window shows them: the screen scale the art is drawn
-// for, and the banner's frames of a scale as bitmaps.
+// The settings dialog's pictures as the window shows them: the banner's frames as bitmaps.
 #pragma once
 
 #include <windows.h>
@@ -7,16 +6,14 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "host/settings_dialog/art_scale.h"
 
 namespace settings_dialog_window {
 
 // A 32-bit top-down DIB from a decoded picture.
 HBITMAP BitmapOf(const Picture& picture);
-// The art's screen scale (0 to 3, dialog_resources.h) nearest to the screen's dots per inch, the
-// lower of two equally near.
-int ArtScaleFor(int dpi);
-// The banner's frames drawn for a screen scale, from their pack in the resources; none when the
-// pack cannot be read.
-std::vector<HBITMAP> BannerFrames(HINSTANCE instance, int scale);
+// The banner's frames for the screen, from their pack in the resources: drawn for its scale, or
+// else the largest drawn ones made to its size (art_scale.h); none when the pack cannot be read.
+std::vector<HBITMAP> BannerFrames(HINSTANCE instance, const art_scale::BannerArt& art);
 
 }  // namespace settings_dialog_window

@@ -41,11 +41,13 @@ bool DialogWindow::Create() {
   auto image = [this](int id, UINT type, int w, int h) {
     return LoadImageW(instance_, MAKEINTRESOURCEW(id), type, w, h, 0);
   };
-  // The markers and the banner drawn for the screen's scale; their boxes take the pictures' size.
-  const int scale = ArtScaleFor(dpi_y_);
+  // The markers drawn for the screen's scale, the banner's frames at its size; their boxes take
+  // the pictures' size.
+  const int scale = art_scale::NearestDrawnScale(dpi_y_);
   marker_off_ = static_cast<HBITMAP>(image(IDB_MARKER_OFF + 2 * scale, IMAGE_BITMAP, 0, 0));
   marker_on_ = static_cast<HBITMAP>(image(IDB_MARKER_ON + 2 * scale, IMAGE_BITMAP, 0, 0));
-  const std::vector<HBITMAP> frames = BannerFrames(instance_, scale);
+  banner_art_ = art_scale::BannerArtFor(dpi_y_);
+  const std::vector<HBITMAP> frames = BannerFrames(instance_, banner_art_);
   for (int n = 0; n < kBannerFrames && n < int(frames.size()); ++n) banner_[n] = frames[n];
   hand_ = static_cast<HCURSOR>(image(IDC_POINTING_HAND, IMAGE_CURSOR, 0, 0));
 
@@ -140,6 +142,8 @@ void DialogWindow::CreateControls() {
   for (int i = 0; i < 2; ++i) {  // the banner boxes: black until their first frame
     HWND box = Add(window_, kLabelClass, Utf16(HomePageUrl), 0,
                    kBannerBox0 + i, kBannerBoxPlaces[i]);
+    SetWindowPos(box, nullptr, 0, 0, banner_art_.width, banner_art_.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // the frames' size from the start
     SendMessageW(box, kSetBackground, 1, RGB(0, 0, 0));
     SendMessageW(box, kSizeToPicture, 1, 0);
     SendMessageW(box, kSetCursor, 0, reinterpret_cast<LPARAM>(hand_));

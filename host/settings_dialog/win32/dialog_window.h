@@ -14,6 +14,7 @@
 #include "common/win32/wide_text.h"
 #include "host/host_state.h"
 #include "host/screen/win32/screen_twips.h"
+#include "host/settings_dialog/art_scale.h"
 #include "host/settings_dialog/dialog_texts.h"
 #include "host/settings_dialog/settings_dialog.h"
 #include "host/settings_dialog/win32/controls.h"
@@ -205,6 +206,7 @@ class DialogWindow final : public SettingsDialogView {
   HBRUSH background_ = nullptr;
   HBITMAP marker_off_ = nullptr, marker_on_ = nullptr;
   HBITMAP banner_[kBannerFrames] = {};
+  art_scale::BannerArt banner_art_;
   HCURSOR hand_ = nullptr;
   HCURSOR app_pointer_ = nullptr;  // the application-wide pointer; null: each control's own
   Twips shape_twips_[2] = {kTitleOutlinePlace, kTitleOutlinePlace};

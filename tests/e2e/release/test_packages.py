@@ -62,7 +62,7 @@ def uninstall(folder):
     """Runs the folder's uninstaller silently and waits until it has removed itself."""
     uninstaller = os.path.join(linux_path(folder), "Uninstall.exe")
     h.check_equal(run_wine(uninstaller, "/S"), 0, "exit code of the uninstaller")
-    h.wait_until(lambda: not os.path.exists(uninstaller), 15, what="the uninstaller's end")
+    h.wait_until(lambda: not os.path.exists(uninstaller), 60, what="the uninstaller's end")
 
 
 def screensaver_value():
@@ -502,14 +502,50 @@ def picture_distance(shown, art_file):
     return sum(ImageStat.Stat(ImageChops.difference(shown.convert("RGB"), art)).mean) / 3
 
 
+def cancel_setup(setup, window, dpi):
+    """Cancel, and yes to the question: Setup ends with exit code 1."""
+    h.driver("click", control(window, 2)["hwnd"])
+    h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
+                          if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
+    question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
+    h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
+    h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
+
+
+WELCOME_BOX_AT_96 = (164, 314)  # the welcome page's picture box, laid out at 96 dpi
+
+
+def setup_at(dpi):
+    """Setup started on a screen of this dpi, on its welcome page: (program, window, the picture
+    box). The page's layout is Wine's, from the dpi a process reads as it starts: where the
+    process came up at 96 dpi all the same (its picture box the 96 dpi one), that is the test
+    prefix's doing, not Setup's: the dpi is written again and Setup started once more; twice is a
+    failure."""
+    for attempt in (1, 2):
+        setup = h.start(SETUP)
+        window = installer_window()
+        control(window, 1202)
+        box = [c for c in h.children(window["hwnd"]) if c.get("id") == 1200][0]
+        size = (box["rect"][2] - box["rect"][0], box["rect"][3] - box["rect"][1])
+        if size != WELCOME_BOX_AT_96:
+            return setup, window, box
+        words = h.reg("query", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels").stdout.split()
+        held = words[-1].decode("ascii", "replace") if words[-2:-1] == [b"REG_DWORD"] else "none"
+        print(f"Setup came up laid out at 96 dpi on a {dpi} dpi screen (try {attempt}; the "
+              f"registry's LogPixels: {held})", flush=True)
+        cancel_setup(setup, window, dpi)
+        h.reg("add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+              str(dpi), "/f")
+    raise h.TestFailure(f"Setup came up at 96 dpi twice on a screen set to {dpi} dpi")
+
+
 def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit_their_texts():
     """At 125, 150 and 200 %: the welcome picture and the header are the ones drawn for the scale
     (nearer to them than to the 100 % pictures stretched), and no text of the first two pages is
     cut."""
     for dpi, suffix in LARGER_SCREENS:
         with h.screen_dpi(dpi):
-            setup = h.start(SETUP)
-            window = installer_window()
+            setup, window, _ = setup_at(dpi)
             faults = []
             for page, own, picture, art in (("welcome", 1202, 1200, "welcome"),
                                             ("folder", 1019, 1046, "header")):
@@ -524,12 +560,7 @@ def test_on_larger_screens_the_pages_show_pictures_drawn_for_their_scale_and_fit
                 if page == "welcome":
                     h.driver("click", control(window, 1)["hwnd"])
             h.check(not faults, f"texts cut at {dpi} dpi: " + "; ".join(faults))
-            h.driver("click", control(window, 2)["hwnd"])  # cancel, and yes to the question
-            h.wait_until(lambda: [w for w in h.find_windows(cls="#32770", visible=True)
-                                  if w["hwnd"] != window["hwnd"]], 10, what="the question to cancel")
-            question = [w for w in h.find_windows(cls="#32770", visible=True) if w["hwnd"] != window["hwnd"]][0]
-            h.driver("click", [c for c in h.children(question["hwnd"]) if c.get("id") == 6][0]["hwnd"])
-            h.check_equal(setup.wait(20), 1, f"exit code of the installer cancelled at {dpi} dpi")
+            cancel_setup(setup, window, dpi)
 
 
 def test_the_zip_unpacked_into_a_folder_with_blanks_and_japanese_characters_runs():

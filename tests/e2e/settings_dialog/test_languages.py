@@ -1,6 +1,6 @@
 """The host's texts in the user's language under Wine: exactly the Japanese texts where the
 interface language is Japanese, English everywhere else, whatever the code page; and the English
-texts fit their controls at 96, 120 and 144 dpi. Wine takes the interface language from the
+texts fit their controls at every screen scale from 100 to 300 %, where the banner fills its boxes. Wine takes the interface language from the
 locale's messages category (LC_ALL, else LC_MESSAGES) and the code page from its character type
 (LC_ALL, else LC_CTYPE or LANG)."""
 
@@ -119,10 +119,10 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
-def layout_faults(client, controls, heights=True):
+def layout_faults(client, controls, heights=True, rooms=True):
     """Every way in which a text does not fit: its extent beyond its control (across, and down
-    too unless heights is false), a control beyond its parent's room, two controls of one parent
-    over each other."""
+    too unless heights is false), a control beyond its parent's room (unless rooms is false), two
+    controls of one parent over each other."""
     faults = []
     by_id = {c["id"]: c for c in controls}
     for c in controls:
@@ -134,6 +134,8 @@ def layout_faults(client, controls, heights=True):
             if cx > width - 2 * inset_x or (heights and cy > height - 2 * inset_y):
                 faults.append(f"{c['text']!r} ({cx} x {cy}) does not fit its control "
                               f"({width} x {height}, {inset_x} and {inset_y} in)")
+        if not rooms:
+            continue
         if c["parent"] == 0:
             room = [0, 0, client[0], client[1]]
         elif c["parent"] == PANEL:
@@ -160,9 +162,18 @@ LAYOUT_LANGUAGES = [("English", "en_US.UTF-8", user_texts.ENGLISH, True),
                     ("Japanese", "ja_JP.UTF-8", user_texts.JAPANESE, False)]
 
 
-def test_the_texts_fit_their_controls_at_four_dpi():
+# The screen scales measured: the four the art is drawn for and three between and beyond them.
+LAYOUT_DPI = (96, 120, 144, 168, 192, 240, 288)
+
+
+def banner_size(dpi):
+    """The banner's frames at a dpi: 120 x 50 at 96, grown with the dpi, halves up."""
+    return tuple(int(length * dpi / 96 + 0.5) for length in (120, 50))
+
+
+def test_the_texts_fit_their_controls_and_the_banner_its_boxes_at_every_scale():
     h.write_settings("[Settings]\n")
-    for dpi in (96, 120, 144, 192):
+    for dpi in LAYOUT_DPI:
         for language, locale, texts, heights in LAYOUT_LANGUAGES:
             if dpi == 96:  # the test prefix's own
                 client, controls = measured_dialog(dpi, locale)
@@ -172,12 +183,17 @@ def test_the_texts_fit_their_controls_at_four_dpi():
             shown = sorted(c["text"] for c in controls
                            if c["class"] in ("VelmoraLabel", BUTTONS) and c["id"] not in NOT_A_LANGUAGE_TEXT)
             h.check_equal(shown, expected_texts(texts), f"{language} texts measured at {dpi} dpi")
-            # Whole twips per pixel: 15, 12, 10 and 7 (not 7.5) at the four.
-            h.check(abs(client[0] - round(7455 / (1440 // dpi))) <= 1,
-                    f"the dialog at {dpi} dpi: client {client}")
-            faults = layout_faults(client, controls, heights)
+            # Whole twips per pixel: 15, 12, 10, 8, 7 (not 7.5), 6 and 5. At 300 % the dialog is
+            # wider than the test's screen (1280 pixels), which holds it to the screen's width:
+            # there its texts and banner are measured, not its room.
+            width = round(7455 / (1440 // dpi))
+            within = width < h.SCREEN_SIZE[0]
+            h.check(abs(client[0] - width) <= 1 or not within, f"the dialog at {dpi} dpi: client {client}")
+            faults = layout_faults(client, controls, heights, rooms=within)
             h.check(not faults, f"{language} at {dpi} dpi: " + "; ".join(faults))
-
+            boxes = [c["rect"] for c in controls if c["id"] in (110, 111)]
+            h.check_equal([(r[2] - r[0], r[3] - r[1]) for r in boxes], [banner_size(dpi)] * 2,
+                          f"the banner boxes at {dpi} dpi")
 
 if __name__ == "__main__":
     h.run_tests(globals())

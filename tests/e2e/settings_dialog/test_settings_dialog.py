@@ -274,6 +274,36 @@ def test_the_art_is_drawn_for_the_screen_scale():
             close_and_wait(prog, lambda d: d.click(CANCEL), d)
 
 
+# Scales the art is not drawn for: (dots per inch, twips per pixel). The banner is the 200 % one
+# made to the scale's size.
+BETWEEN_SCALES = [(168, 8), (240, 6), (288, 5)]
+RESIZE_TOLERANCE = 1.0  # mean difference per channel from PIL's linear resize of the 200 % frame
+
+
+def test_between_the_drawn_scales_the_banner_fills_its_box():
+    from PIL import Image, ImageChops, ImageStat
+    for dpi, tpp in BETWEEN_SCALES:
+        with h.screen_dpi(dpi):
+            h.write_settings(settings_text(1, 0, ""))
+            prog, d = open_dialog()
+            time.sleep(0.5)  # the left banner box has shown its first frames
+            d.refresh()
+            shot = h.screenshot()
+            r = d["banner 0"]["rect"]
+            size = (int(120 * dpi / 96 + 0.5), int(50 * dpi / 96 + 0.5))
+            h.check_equal((r[2] - r[0], r[3] - r[1]), size, f"the banner box at {dpi} dpi")
+            shown = shot.crop(tuple(r)).convert("RGB")
+            dark = sum(1 for p in shown.getdata() if p == (0, 0, 0))
+            h.check(dark == 0, f"at {dpi} dpi {dark} pixels of the banner box are its black ground")
+            nearest = min(sum(ImageStat.Stat(ImageChops.difference(shown, Image.open(
+                os.path.join(ART, f"banner_{n:02d}_200.jpg")).convert("RGB").resize(
+                    size, Image.BILINEAR))).mean) / 3 for n in range(1, 25))
+            h.check(nearest <= RESIZE_TOLERANCE,
+                    f"at {dpi} dpi the banner shows a 200 % frame made to {size[0]} x {size[1]}: "
+                    f"the nearest differs by {nearest:.2f} a channel")
+            close_and_wait(prog, lambda d: d.click(CANCEL), d)
+
+
 def test_pressing_a_label_selects_like_its_picture():
     h.write_settings(settings_text(0, 0, ""))
     prog, d = open_dialog()

@@ -1,5 +1,5 @@
-// Linked only into the benchmark copy of velmora, with --wrap on frame_step's symbol: counts the
-// frames the unchanged shell and scene draw, and after VELMORA_BENCH_SECONDS (default 5) ends the
+// Linked only into the benchmark copies of velmora and velmora-wayland, with --wrap on
+// frame_step's symbol: counts the frames the unchanged shell and scene draw, and after VELMORA_BENCH_SECONDS (default 5) ends the
 // program the way the shell already allows, by reporting the last frame. Prints
 // "frames <n> seconds <s> fps <f>" on stdout.
 #include <time.h>
