@@ -156,16 +156,21 @@ def focused_name(page):
     return nodes[0]["role"]["value"], nodes[0]["name"]["value"]
 
 
+def tab_to_the_button(page, presses):
+    """Tab pressed until the pause/play button has the focus, at most `presses` times."""
+    for _ in range(presses):
+        if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
+            return
+        page.key("Tab", "Tab", 9)
+
+
 def test_the_pause_button_by_keyboard_in_both_languages():
     with static_server(SITE) as base, chromium() as page:
         count_draws(page)
         for lang, name, pause, play in (("en", "index.html", "Pause", "Play"),
                                         ("ja", "index.ja.html", "一時停止", "再生")):
             open_home(page, base, 1024, 768, name)
-            for _ in range(30):
-                if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
-                    break
-                page.key("Tab", "Tab", 9)
+            tab_to_the_button(page, 30)
             check(focused_name(page) == ("button", pause),
                   f"{lang}: the button reached with Tab is {focused_name(page)}")
             check(draws_in(page, 1) > 0, f"{lang}: the scene is not drawing")
@@ -325,10 +330,7 @@ def test_the_scene_page_under_reduced_motion_starts_paused_on_the_still_with_pla
             print(f"{name} under reduced motion: {pixels.describe(figures)}")
             check(not pixels.problems(figures), f"{name}: not the still: "
                                                 f"{pixels.problems(figures)}")
-            for _ in range(5):
-                if page.evaluate("document.activeElement.classList.contains('scene-motion')"):
-                    break
-                page.key("Tab", "Tab", 9)
+            tab_to_the_button(page, 5)
             check(focused_name(page) == ("button", play),
                   f"{name}: the button reached with Tab is {focused_name(page)}")
             page.key("Enter", "Enter", 13, "\r")
