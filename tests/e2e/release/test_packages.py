@@ -344,8 +344,8 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
         return boxes[0] if boxes else None
     message = h.wait_until(message_box, 15, interval=0.2, what="the message that Velmora runs")
     parts = {c.get("id"): c["text"] for c in h.children(message["hwnd"])}
-    h.check(parts.get(65535, "").startswith("Velmora \u304c\u52d5\u3044\u3066\u3044\u307e\u3059"),
-            f"the message says Velmora runs: {parts}")  # "Velmora が動いています"
+    h.check_equal(parts.get(65535), installer_texts(JAPANESE)["InUseInstall"],
+                  "the message that Velmora runs")
     h.check(4 in parts and 2 in parts, f"the message offers Retry and Cancel: {parts}")
     h.check_equal(installed_bytes(DEFAULT_FOLDER, README), older, "the installed copy meanwhile")
 
@@ -399,6 +399,46 @@ UNINSTALLER_WORDS = {
 }
 
 
+INSTALLER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "packaging", "windows", "installer.nsi")
+# Where each of the installer's own texts (its LangStrings) shows: (page, control id, name); the
+# uninstaller's title is its window's.
+PAGE_TEXTS = [
+    ("welcome", 1201, "WelcomeTitle"), ("welcome", 1202, "WelcomeText"),
+    ("folder", 1006, "FolderText"),
+    ("screensaver", 1037, "ScreensaverTitle"), ("screensaver", 1038, "ScreensaverSubtitle"),
+    ("screensaver", 1200, "ScreensaverBoxText"), ("screensaver", 1201, "ScreensaverNote"),
+    ("finish", 1201, "FinishTitle"), ("finish", 1202, "FinishDone"),
+    ("finish", 1203, "PreviewNow"), ("finish", 1204, "OpenSettings"),
+    ("confirm", 1029, "UninstallFrom"), ("confirm", 1, "UninstallButton"),
+    ("confirm", "title", "UninstallTitle"),
+]
+# The texts no click-through shows, and where they are checked or why not.
+TEXTS_ELSEWHERE = {
+    "EscapeEnds": "a part of FinishDone",
+    "InUseInstall": "the message of test_a_person_clicks_through_is_told_velmora_runs_and_retries",
+    "InUseUninstall": "shown by the uninstaller only while Velmora runs; the tests run it silently",
+    "ChooseItYourself": "shown only when Setup runs under another account than the session's user",
+}
+
+
+def installer_texts(japanese, system_folder=SYSTEM_FOLDER, folder=DEFAULT_FOLDER):
+    """The installer's own texts in a language, as its pages show them, read from its script."""
+    language = "${LANG_JAPANESE}" if japanese else "${LANG_ENGLISH}"
+    raw = {}
+    with open(INSTALLER_SCRIPT, encoding="utf-8") as f:
+        for line in f:
+            found = re.match(r'LangString (\w+) (\$\{LANG_\w+\}) "(.*)"$', line.strip())
+            if found and found.group(2) == language:
+                raw[found.group(1)] = found.group(3)
+
+    def shown(text):
+        text = re.sub(r"\$\((\w+)\)", lambda m: shown(raw[m.group(1)]), text)
+        return (text.replace("${VERSION}", VERSION).replace("$\\r$\\n", "\r\n")
+                .replace("$SYSDIR", system_folder).replace("$INSTDIR", folder))
+    return {name: shown(text) for name, text in raw.items()}
+
+
 def text_faults(window, page, dpi_scale=1.0):
     """Every text of the page that its control cuts: measured in the page's fonts at the screen's
     dpi (the driver's textfit), against the control's size less its edges."""
@@ -441,13 +481,17 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
                                           "WINEDLLOVERRIDES": "mscoree,mshtml=;control.exe=n"})
         window = installer_window()
         faults = []
+        shown = {}  # {page: {control id: text}}
+        visible_texts = lambda w: {c.get("id"): c["text"] for c in h.children(w["hwnd"]) if c["visible"]}
         # Each page by a control of its own: the welcome text, the folder box, the screensaver box.
         for page, own in (("welcome", 1202), ("folder", 1019), ("screensaver", 1200)):
             control(window, own)
             faults += text_faults(window, page)
+            shown[page] = visible_texts(window)
             h.driver("click", control(window, 1)["hwnd"])  # the last one installs, then the end
         finish = control(window, 1, timeout=30, text="\u5b8c\u4e86" if JAPANESE else "&Finish")  # 完了
         faults += text_faults(window, "finish")
+        shown["finish"] = visible_texts(window)
         h.check(not faults, "texts cut: " + "; ".join(faults))
 
         preview, settings, escape = LAST_PAGE[JAPANESE]
@@ -479,6 +523,7 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
                                  if w["title"].rstrip() == title], 20,
                         what=f"the uninstaller's window, titled {title!r}")[0]
     control(page, 1000)  # its folder box
+    shown["confirm"] = dict(visible_texts(page), title=page["title"].rstrip())
     shown_button = control(page, 1)["text"]
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
@@ -486,6 +531,13 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
     h.wait_until(lambda: h.find_windows(title=page["title"], cls="#32770") == [], 10,
                  what="the uninstaller's window to close on Cancel")
     h.check_equal(shown_button, button, "the uninstaller's button")
+    # Every text of the installer's own, in this language, where it belongs.
+    expected = installer_texts(JAPANESE)
+    h.check_equal(set(expected), {name for _, _, name in PAGE_TEXTS} | set(TEXTS_ELSEWHERE),
+                  "the installer's texts that this test knows where to find")
+    wrong = [f"{page} {cid} {name}: {shown[page].get(cid)!r}, not {expected[name]!r}"
+             for page, cid, name in PAGE_TEXTS if shown[page].get(cid) != expected[name]]
+    h.check(not wrong, "texts not as the installer's script has them: " + "; ".join(wrong))
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 
