@@ -21,23 +21,13 @@ import tempfile
 from PIL import Image, ImageDraw, ImageEnhance
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "installer"))
+from make_art import still_tool  # noqa: E402  (the scene's still tool, built when not given)
 FRAME = 600
 SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
 PNG_FROM = 256  # sizes from here on are stored as PNG
 MASTER = 1024   # the tile is drawn this large, then made small for each size
 SCENE = (1600, 1200)  # the rendering whose centre the tile shows
-
-
-def still_tool(argv):
-    if len(argv) > 1:
-        return argv[1]
-    build = os.path.join(ROOT, "build", "native")
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "velmora_still"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build, "bin", "velmora_still")
 
 
 def tile(tool):
