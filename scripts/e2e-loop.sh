@@ -6,11 +6,11 @@
 #   taskset -c 12,13 bash scripts/e2e-loop.sh [--runs N] [--until-core] [--build DIR] \
 #       [--win-bin DIR] tests/e2e/host/test_run_mode.py test_slow_renderer_still_gets_its_music
 #
-# Build first (docs/testing.md). Pin it with taskset: the display, the Wine server and every program of the
-# loop inherit the cores. --win-bin runs the test on the Windows programs of another cross build
-# (for instance one linked unstripped, to read a core's addresses). Each run's output goes to
-# <native build>/e2e/loop/<n>.log; a failed one's name is printed. The environment comes up at the
-# start and goes down at the end.
+# Build first (docs/testing.md). Pin it with taskset: the display, the Wine server and every
+# program of the loop inherit the cores. --win-bin runs the test on the Windows programs of another
+# cross build (for instance one linked unstripped, to read a core's addresses). Each run's output
+# goes to <native build>/e2e/loop/<n>.log; a failed one's name is printed. The environment comes up
+# at the start and goes down at the end.
 set -uo pipefail
 
 runs=100

@@ -13,14 +13,32 @@
 #                                               # velmora-wayland on (bash scripts/run.sh --wayland)
 set -euo pipefail
 
-# lock_holder <file>: "PID (name)" of a process that holds a lock on the file, as the kernel lists
-# its locks; nothing when none does. Only looks: taking the lock, even for a moment, could make
-# another package manager fail. A listed lock is the file's when its device and inode are the
-# file's; or, on a layered file system (a container's), where the kernel lists the device of the
-# file system below, when its inode is the file's and its holder has the file itself open.
+# lock_holder <file>: "PID (name)" of a process that holds a lock on the file; nothing when none
+# does. Only looks: taking the lock, even for a moment, could make another package manager fail.
+# Asked of the kernel for the file itself (fcntl F_GETLK, through perl, which every Debian has),
+# where the file can be opened; else looked up in the kernel's list of locks (lock_in_list).
 lock_holder() {
-  local dev inode line fields pid listed fd locks look
+  local pid
   [ -e "$1" ] || return 0
+  if pid=$(perl -MFcntl -e '
+      open(my $file, "<", $ARGV[0]) or exit 2;
+      # struct flock of 64-bit Linux: type, whence, start, length, pid.
+      my $lock = pack("s s x4 q q i x4", F_WRLCK, SEEK_SET, 0, 0, 0);
+      fcntl($file, F_GETLK, $lock) or exit 2;
+      my ($type, undef, undef, undef, $pid) = unpack("s s x4 q q i x4", $lock);
+      print $pid if $type != F_UNLCK;' "$1" 2>/dev/null); then
+    [ -z "$pid" ] || echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown))"
+    return 0
+  fi
+  lock_in_list "$1"
+}
+
+# lock_in_list <file>: the same from /proc/locks, for a file this user cannot open. A listed lock
+# is the file's when its device and inode are the file's; or, on a layered file system (a
+# container's), where the kernel lists the device of the file system below, when its inode is the
+# file's and its holder has the file itself open.
+lock_in_list() {
+  local dev inode line fields pid listed fd locks look
   read -r dev inode < <(stat -L -c '%d %i' "$1")
   # The device as /proc/locks writes it: major and minor in hex.
   listed=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))

@@ -4,6 +4,10 @@
 ;            -DCOMPANY=<maker> -DCOPYRIGHT=<notice> -DPYTHON=<python3> -DVERSION_RECORD=<version_record.py>
 ;            -DOUTFILE=<setup.exe> installer.nsi
 ; Silent: setup.exe /S [/D=<folder>]. Uninstall: Uninstall.exe [/S] in the installed folder.
+; The two programs go into the 64-bit system folder (this installer is a 64-bit program, so $SYSDIR
+; is that folder itself, with no redirection), where the system's list of screensavers finds them
+; whichever saver is chosen; the chosen folder holds the uninstaller and the README. An earlier
+; version's programs in that folder are removed: they would be a second, stale copy.
 ; The user README goes in as Velmora-README.txt, so that a README.txt already in the chosen folder
 ; stays the owner's; the uninstaller removes only the files this installer put there.
 
@@ -80,6 +84,7 @@ Var FinishText
 !define MUI_WELCOMEPAGE_TITLE "$(WelcomeTitle)"
 !define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(FolderText)"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom ScreensaverPage ScreensaverPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -87,7 +92,7 @@ Page custom ScreensaverPage ScreensaverPageLeave
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_TEXT_LARGE  ; room for the text above the two boxes
 ; The last page offers a look at the screensaver and the system's own screensaver settings.
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.scr"
+!define MUI_FINISHPAGE_RUN "$SYSDIR\Velmora.scr"
 !define MUI_FINISHPAGE_RUN_PARAMETERS "/s"
 !define MUI_FINISHPAGE_RUN_TEXT "$(PreviewNow)"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
@@ -112,6 +117,8 @@ LangString WelcomeTitle ${LANG_ENGLISH} "Velmora ${VERSION}"
 LangString WelcomeTitle ${LANG_JAPANESE} "Velmora ${VERSION}"
 LangString WelcomeText ${LANG_ENGLISH} "Velmora is a screensaver: a slowly turning field of stars around five glowing spheres, lit by drifting coloured lights, with music from a CD or a file if you like.$\r$\n$\r$\nSetup puts it on this computer and can make it your screensaver. Click Next to go on."
 LangString WelcomeText ${LANG_JAPANESE} "Velmora は、ゆっくり回る星空と五つの光る球を、漂う色の光が照らすスクリーンセーバーです。CD やファイルの音楽も流せます。$\r$\n$\r$\nこのセットアップは Velmora をこのコンピューターに入れ、スクリーンセーバーに設定できます。$\r$\n［次へ］を押して進んでください。"
+LangString FolderText ${LANG_ENGLISH} "Velmora itself goes into the Windows system folder (System32), where the Screen Saver Settings list it. Choose the folder for its uninstaller and its README."
+LangString FolderText ${LANG_JAPANESE} "Velmora 本体は、「スクリーン セーバーの設定」の一覧に出る Windows のシステム フォルダー（System32）に入ります。アンインストーラーと説明書を入れるフォルダーを選んでください。"
 LangString FinishTitle ${LANG_ENGLISH} "Velmora is ready"
 LangString FinishTitle ${LANG_JAPANESE} "Velmora の準備ができました"
 LangString PreviewNow ${LANG_ENGLISH} "Preview Velmora now"
@@ -134,8 +141,8 @@ LangString ScreensaverBoxText ${LANG_ENGLISH} "Use Velmora as my screensaver"
 LangString ScreensaverBoxText ${LANG_JAPANESE} "Velmora をスクリーンセーバーとして使う"
 LangString ScreensaverNote ${LANG_ENGLISH} "The wait time and the other screensaver settings of Windows stay as they are. Velmora's own settings (the music) are under Settings in the screensaver settings."
 LangString ScreensaverNote ${LANG_JAPANESE} "待ち時間などの Windows のスクリーンセーバーの設定は変わりません。Velmora 自身の設定（BGM）は、スクリーンセーバーの設定の［設定］で変えられます。"
-LangString FinishDone ${LANG_ENGLISH} "Velmora has been installed on your computer.$\r$\n$\r$\n$(EscapeEnds)$\r$\n$\r$\nClick Finish to close Setup."
-LangString FinishDone ${LANG_JAPANESE} "Velmora をインストールしました。$\r$\n$\r$\n$(EscapeEnds)$\r$\n$\r$\n［完了］を押してセットアップを閉じてください。"
+LangString FinishDone ${LANG_ENGLISH} "Velmora has been installed into $SYSDIR, its uninstaller and README into $INSTDIR.$\r$\n$\r$\n$(EscapeEnds)$\r$\nClick Finish to close Setup."
+LangString FinishDone ${LANG_JAPANESE} "Velmora を $SYSDIR に、アンインストーラーと説明書を $INSTDIR にインストールしました。$\r$\n$\r$\n$(EscapeEnds)$\r$\n［完了］を押してセットアップを閉じてください。"
 LangString ChooseItYourself ${LANG_ENGLISH} "Velmora could not be made your screensaver: Setup runs under another account than yours. To choose it, open the Screen Saver Settings (Windows 10 and 11: Settings, Personalization, Lock screen, Screen saver), choose Velmora and click OK."
 LangString ChooseItYourself ${LANG_JAPANESE} "セットアップがあなたとは別のアカウントで動いているため、Velmora をスクリーンセーバーに設定できませんでした。「スクリーン セーバーの設定」（Windows 10、11 では「設定」→「個人用設定」→「ロック画面」→「スクリーン セーバー」）で Velmora を選び、［OK］を押してください。"
 LangString InUseInstall ${LANG_ENGLISH} "Velmora is running: its settings, its preview in the screen saver settings, or the screensaver itself.$\r$\n$\r$\nClose it, then click Retry. Cancel stops the installation and leaves the installed Velmora as it is."
@@ -143,7 +150,8 @@ LangString InUseInstall ${LANG_JAPANESE} "Velmora が動いています（設定
 LangString InUseUninstall ${LANG_ENGLISH} "Velmora is running: its settings, its preview in the screen saver settings, or the screensaver itself.$\r$\n$\r$\nClose it, then click Retry. Cancel stops the removal and leaves Velmora as it is."
 LangString InUseUninstall ${LANG_JAPANESE} "Velmora が動いています（設定画面、スクリーンセーバーの設定のプレビュー、またはスクリーンセーバー本体）。$\r$\n$\r$\n閉じてから［再試行］を押してください。［キャンセル］を押すとアンインストールをやめ、Velmora はそのまま残ります。"
 
-; Waits until neither program of $INSTDIR is running: a running program cannot be opened for
+; Waits until neither program is running, in the system folder or where an earlier version kept
+; them in $INSTDIR: a running program cannot be opened for
 ; writing. Cancel (and silent mode) ends the run with exit code 2 before anything is changed.
 !macro NOTE_IF_RUNNING file
   ${If} ${FileExists} "${file}"
@@ -160,6 +168,8 @@ LangString InUseUninstall ${LANG_JAPANESE} "Velmora が動いています（設�
 Function ${un}WaitUntilNotRunning
   retry:
   StrCpy $1 ""
+  !insertmacro NOTE_IF_RUNNING "$SYSDIR\Velmora.scr"
+  !insertmacro NOTE_IF_RUNNING "$SYSDIR\Velmora.dll"
   !insertmacro NOTE_IF_RUNNING "$INSTDIR\Velmora.scr"
   !insertmacro NOTE_IF_RUNNING "$INSTDIR\Velmora.dll"
   ${If} $1 == "running"
@@ -407,9 +417,28 @@ FunctionEnd
 
 Section
   Call WaitUntilNotRunning
-  SetOutPath "$INSTDIR"
+  SetOutPath "$SYSDIR"
   File "${STAGE}/Velmora.scr"
   File "${STAGE}/Velmora.dll"
+  ; An earlier version kept the programs in the installation folder. A screensaver choice of that
+  ; copy follows it to the system folder, whatever the box says: it would name a missing file.
+  StrCpy $R1 ""
+  ${If} ${FileExists} "$INSTDIR\Velmora.scr"
+    GetFullPathName /SHORT $R1 "$INSTDIR\Velmora.scr"
+    StrCpy $R2 ""
+    ${If} $ChoiceRoot == "HKCU"
+      ReadRegStr $R2 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${ElseIf} $ChoiceRoot == "HKU"
+      ReadRegStr $R2 HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${EndIf}
+    ${If} $R2 == $R1
+    ${OrIf} $R2 == "$INSTDIR\Velmora.scr"
+      StrCpy $UseAsScreensaver ${BST_CHECKED}
+    ${EndIf}
+  ${EndIf}
+  Delete "$INSTDIR\Velmora.scr"
+  Delete "$INSTDIR\Velmora.dll"
+  SetOutPath "$INSTDIR"
   File "/oname=${README}" "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
@@ -418,11 +447,13 @@ Section
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOME_PAGE}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${HOME_PAGE}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Velmora.scr,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$SYSDIR\Velmora.scr,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  ${GetSize} "$SYSDIR" "/M=Velmora.* /S=0K /G=0" $3 $1 $2  ; the two programs
+  IntOp $0 $0 + $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
@@ -430,7 +461,7 @@ Section
   StrCpy $FinishText "$(FinishDone)"
   ${If} $UseAsScreensaver == ${BST_CHECKED}
     ; The system's own form of the value: the short path, which has no blanks.
-    GetFullPathName /SHORT $0 "$INSTDIR\Velmora.scr"
+    GetFullPathName /SHORT $0 "$SYSDIR\Velmora.scr"
     ${If} $ChoiceRoot == "HKCU"
       WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
       WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
@@ -458,10 +489,10 @@ Section "Uninstall"
   ${ElseIf} $ChoiceRoot == "HKU"
     ReadRegStr $0 HKU "$ChoiceSid\${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${EndIf}
-  GetFullPathName /SHORT $1 "$INSTDIR\Velmora.scr"
+  GetFullPathName /SHORT $1 "$SYSDIR\Velmora.scr"
   ${If} $0 != ""
     ${If} $0 == $1
-    ${OrIf} $0 == "$INSTDIR\Velmora.scr"
+    ${OrIf} $0 == "$SYSDIR\Velmora.scr"
       ${If} $ChoiceRoot == "HKCU"
         DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
       ${Else}
@@ -470,8 +501,8 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
 
-  Delete "$INSTDIR\Velmora.scr"
-  Delete "$INSTDIR\Velmora.dll"
+  Delete "$SYSDIR\Velmora.scr"
+  Delete "$SYSDIR\Velmora.dll"
   Delete "$INSTDIR\${README}"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

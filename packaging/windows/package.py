@@ -6,7 +6,7 @@ time of each file it packs, the installer's pictures too, in the installer and i
 inside it: they are copied at the fixed time first, as a fresh checkout's own times differ.)
 
   package.py --version 1.0.0 --epoch <seconds> --scr Velmora.scr --dll Velmora.dll
-             --icon velmora.ico --art <folder of the installer's pictures> --home-page <address>
+             --icon velmora_file.ico --art <folder of the installer's pictures> --home-page <address>
              --company <maker> --copyright <notice> --out <folder>
 """
 

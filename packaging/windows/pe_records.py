@@ -17,8 +17,9 @@ class NotAProgram(Exception):
     pass
 
 
-def _resources(data):
-    """{(type, name): bytes} of the first language of each resource of a PE file (numbered ones)."""
+def resource_entries(data):
+    """Every numbered resource of a PE file: (type, name, language, the file offset of its data
+    entry (address, size), the file offset of its bytes, their size)."""
     if data[:2] != b"MZ":
         raise NotAProgram("no MZ header")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -39,7 +40,7 @@ def _resources(data):
         raise NotAProgram(f"address {rva:#x} is in no section")
 
     if not rsrc_rva:
-        return {}
+        return []
     base = offset(rsrc_rva)
 
     def entries(at):
@@ -48,12 +49,20 @@ def _resources(data):
             ident, target = struct.unpack_from("<II", data, base + at + 16 + 8 * i)
             yield (None if ident & 0x80000000 else ident), target
 
-    found = {}
+    found = []
     for kind, names in entries(0):
         for name, languages in entries(names & 0x7FFFFFFF) if names & 0x80000000 else ():
-            for _, leaf in entries(languages & 0x7FFFFFFF) if languages & 0x80000000 else ():
+            for language, leaf in entries(languages & 0x7FFFFFFF) if languages & 0x80000000 else ():
                 rva, size = struct.unpack_from("<II", data, base + leaf)
-                found.setdefault((kind, name), data[offset(rva):offset(rva) + size])
+                found.append((kind, name, language, base + leaf, offset(rva), size))
+    return found
+
+
+def _resources(data):
+    """{(type, name): bytes} of the first language of each resource of a PE file (numbered ones)."""
+    found = {}
+    for kind, name, _, _, at, size in resource_entries(data):
+        found.setdefault((kind, name), data[at:at + size])
     return found
 
 

@@ -13,11 +13,15 @@ every resource's language must be given; the script fails, changing nothing, whe
 """
 
 import argparse
+import os
 import struct
 import sys
 import zlib
 
-RT_VERSION = 16
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe_records  # noqa: E402
+
+RT_VERSION = pe_records.RT_VERSION
 CODE_PAGE_UNICODE = 1200
 INSTALLER_HEADER_MARK = b"\xef\xbe\xad\xdeNullsoftInst"
 INSTALLER_CHECK_FROM = 512
@@ -52,50 +56,6 @@ def version_record(fixed_info, strings):
         _node("VarFileInfo", text=True, children=[_node("Translation", translations)])])
 
 
-class PeImage:
-    """The sections and the resource table of a PE file held in memory."""
-
-    def __init__(self, data):
-        self.data = data
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("not a PE file")
-        sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-        optional = pe + 24
-        magic = struct.unpack_from("<H", data, optional)[0]
-        directories = optional + (112 if magic == 0x20B else 96)
-        self.resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
-        self.sections = []
-        table = optional + optional_size
-        for i in range(sections):
-            size, rva, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
-            self.sections.append((rva, max(size, raw_size), raw))
-
-    def offset(self, rva):
-        for start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"address {rva:#x} lies in no section")
-
-    def _entries(self, directory):
-        named, numbered = struct.unpack_from("<12xHH", self.data, directory)
-        for i in range(named + numbered):
-            name, target = struct.unpack_from("<II", self.data, directory + 16 + 8 * i)
-            yield name, target
-
-    def version_entries(self):
-        """(language, file offset of the data entry: RVA, size) of every version resource."""
-        root = self.offset(self.resource_rva)
-        found = []
-        for name, target in self._entries(root):
-            if name != RT_VERSION or not target & 0x80000000:
-                continue
-            for _, by_id in self._entries(root + (target & 0x7FFFFFFF)):
-                for language, entry in self._entries(root + (by_id & 0x7FFFFFFF)):
-                    found.append((language, root + entry))
-        return found
-
-
 def installer_check_place(data):
     """Where the file's self-check value lies, when it is a makensis program whose value is right;
     None when it is not one."""
@@ -115,15 +75,16 @@ def rewrite(path, strings):
     with open(path, "rb") as f:
         data = bytearray(f.read())
     check = installer_check_place(bytes(data))
-    image = PeImage(data)
-    entries = image.version_entries()
+    try:
+        entries = [(language, entry, at, size) for kind, _, language, entry, at, size
+                   in pe_records.resource_entries(bytes(data)) if kind == RT_VERSION]
+    except pe_records.NotAProgram as e:
+        raise SystemExit(f"version_record.py: {path}: {e}")
     if not entries:
         raise SystemExit(f"version_record.py: {path} has no version record")
-    for language, entry in entries:
+    for language, entry, at, size in entries:
         if language not in strings:
             raise SystemExit(f"version_record.py: no texts given for language {language:04x}")
-        rva, size = struct.unpack_from("<II", data, entry)
-        at = image.offset(rva)
         key_end = 6 + len("VS_VERSION_INFO\0") * 2
         fixed_at = at + key_end + (-key_end % 4)
         fixed = bytes(data[fixed_at:fixed_at + 52])

@@ -168,6 +168,7 @@ for held in a/lock layered/lock; do
     set +e
     wait_for_locks 1 "$top/$file" >"$top/out" 2>&1
     echo "$held: $file status $? $(tr '\n' ' ' <"$top/out")"
+    echo "$held: $file in the list [$(lock_in_list "$top/$file")]"
     set -e
   done
   kill "$HOLD_PID"
@@ -197,12 +198,17 @@ def test_a_lock_on_another_file_systems_file_of_the_same_inode_is_not_waited_for
              ("layered/lock", "a/lock", False)]
     for held, file, seen in cases:
         said = next((line for line in lines if line.startswith(f"{held}: {file} status ")), "")
+        # Asked of the kernel, and (as for a file this user cannot open) looked up in its list.
+        listed = next((line for line in lines if line.startswith(f"{held}: {file} in the list ")), "")
         if seen:
             check(said.startswith(f"{held}: {file} status 1") and "still held by process" in said,
                   f"a lock on {held}, a wait on {file}: the lock is not seen: {said!r}")
+            check("(python3)]" in listed, f"a lock on {held}, {file} in the list: not seen: {listed!r}")
         else:
             check(said.strip() == f"{held}: {file} status 0",
                   f"a lock on {held}, a wait on {file}: taken for the file's own: {said!r}")
+            check(listed.endswith("[]"), f"a lock on {held}, {file} in the list: taken for its own: "
+                  f"{listed!r}")
 
 if __name__ == "__main__":
     run_tests(globals())

@@ -1,6 +1,7 @@
 """The release packages as a person uses them, under Wine: the installer run silently (/S, and /D=
-for another folder), the installed screensaver and its settings, installing again and while
-Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks and Japanese
+for another folder), the installed screensaver (in the 64-bit system folder, where the system's
+list of screensavers finds it) and its settings, installing again, over the earlier layout and
+while Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks and Japanese
 characters in its name."""
 
 import os
@@ -10,6 +11,7 @@ import subprocess
 import zipfile
 
 import harness as h
+from test_programs import icon_faults
 import user_texts
 
 VERSION = os.environ["VELMORA_VERSION"]
@@ -22,7 +24,10 @@ ODD_FOLDER = "C:\\\u661f\u306e \u30b9\u30af\u30ea\u30fc\u30f3 Velmora"  # 星の
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora"
 DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
 README = "Velmora-README.txt"  # a name of our own: a README.txt in the folder is not ours
-INSTALLED = {"Velmora.scr", "Velmora.dll", README, "Uninstall.exe"}
+INSTALLED = {README, "Uninstall.exe"}  # in the chosen folder
+PROGRAMS = {"Velmora.scr", "Velmora.dll"}  # in the system folder
+SYSTEM_FOLDER = "C:\\windows\\system32"  # the 64-bit one
+SYSTEM_FOLDER_32 = "C:\\windows\\syswow64"  # where a 32-bit program's writes would land
 CAPTION = "\u25a0Velmora\u25a0"
 SET = user_texts.for_locale(h.LOCALE)["set"]  # "設定", "OK" in English
 # Settings a person keeps: a section and a line of their own around ours.
@@ -79,10 +84,25 @@ def set_installed_bytes(folder, name, data):
         f.write(data)
 
 
+def system_files(folder=SYSTEM_FOLDER):
+    """The system folder's files: name and bytes."""
+    found = {}
+    for name in os.listdir(linux_path(folder)):
+        path = os.path.join(linux_path(folder), name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                found[name] = f.read()
+    return found
+
+
 def clean_slate():
     """No Velmora installed, no screensaver chosen, before each test."""
     for folder in (DEFAULT_FOLDER, ODD_FOLDER):
         shutil.rmtree(linux_path(folder), ignore_errors=True)
+    for name in PROGRAMS:
+        for folder in (SYSTEM_FOLDER, SYSTEM_FOLDER_32):
+            if os.path.exists(os.path.join(linux_path(folder), name)):
+                os.remove(os.path.join(linux_path(folder), name))
     h.reg("delete", UNINSTALL_KEY, "/f")
     h.reg("delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f")
 
@@ -91,12 +111,15 @@ def check_installed(folder):
     """The files, the screensaver value and the uninstall entry of an installation in folder."""
     files = set(os.listdir(linux_path(folder)))
     h.check_equal(files, INSTALLED, f"files in {folder}")
-    for name in ("Velmora.scr", "Velmora.dll"):
-        h.check(installed_bytes(folder, name) == built_bytes(name), f"{name} is the built program")
+    for name in PROGRAMS:
+        h.check(installed_bytes(SYSTEM_FOLDER, name) == built_bytes(name),
+                f"{name} in {SYSTEM_FOLDER} is the built program")
+        h.check(not os.path.exists(os.path.join(linux_path(SYSTEM_FOLDER_32), name)),
+                f"no {name} in {SYSTEM_FOLDER_32}")
 
     value = screensaver_value()
     h.check(value and " " not in value, f"SCRNSAVE.EXE in its short form, without blanks: {value!r}")
-    h.check_equal(h.driver("longpath", value)[0]["path"], folder + "\\Velmora.scr",
+    h.check_equal(h.driver("longpath", value)[0]["path"], SYSTEM_FOLDER + "\\Velmora.scr",
                   "the program SCRNSAVE.EXE names")
     h.check_equal(h.registry_values(DESKTOP_KEY).get("ScreenSaveActive"), "1", "ScreenSaveActive")
 
@@ -104,11 +127,13 @@ def check_installed(folder):
     h.check(entry is not None, "an uninstall entry")
     uninstaller = f'"{folder}\\Uninstall.exe"'
     expected = {"DisplayName": "Velmora", "DisplayVersion": VERSION,
-                "DisplayIcon": folder + "\\Velmora.scr,0", "UninstallString": uninstaller,
+                "DisplayIcon": SYSTEM_FOLDER + "\\Velmora.scr,0", "UninstallString": uninstaller,
                 "QuietUninstallString": uninstaller + " /S", "NoModify": 1, "NoRepair": 1,
                 "Publisher": os.environ["VELMORA_COMPANY_NAME"], "URLInfoAbout": home_page_url(),
                 "HelpLink": home_page_url()}
     h.check_equal({k: entry.get(k) for k in expected}, expected, "uninstall entry")
+    faults = icon_faults(folder + "\\Uninstall.exe", "the uninstaller")[0]
+    h.check(not faults, "; ".join(faults))
     # Its own record, as Task Manager and the file's properties show it in either language.
     for locale, description in UNINSTALLER_DESCRIPTIONS:
         strings = h.driver("version", folder + "\\Uninstall.exe", locale=locale)[0]["strings"]
@@ -116,8 +141,9 @@ def check_installed(folder):
                        strings["OriginalFilename"], strings["CompanyName"], strings["LegalCopyright"]),
                       (description, "Uninstall", "Uninstall.exe", os.environ["VELMORA_COMPANY_NAME"],
                        os.environ["VELMORA_COPYRIGHT"]), f"the uninstaller's record under {locale}")
-    size = sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files)
-    h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files),
+    size = (sum(os.path.getsize(os.path.join(linux_path(folder), n)) for n in files) +
+            sum(os.path.getsize(os.path.join(linux_path(SYSTEM_FOLDER), n)) for n in PROGRAMS))
+    h.check(abs(entry.get("EstimatedSize", 0) - size / 1024) <= len(files) + len(PROGRAMS),
             f"EstimatedSize {entry.get('EstimatedSize')} KB for {size} bytes")
 
 
@@ -130,12 +156,13 @@ def home_page_url():
     raise h.TestFailure("VELMORA_HOME_PAGE_URL is not in the cross build's cache")
 
 
-def check_removed(folder):
+def check_removed(folder, system_before):
     h.check(not os.path.exists(linux_path(folder)), f"{folder} is gone")
     h.check(h.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
+    h.check(system_files() == system_before, f"{SYSTEM_FOLDER} is as it was before the install")
 
 
-def run_and_escape(folder):
+def run_and_escape(folder=SYSTEM_FOLDER):
     """Velmora.scr /s of the folder runs its renderer; Escape ends both."""
     host = h.start(os.path.join(linux_path(folder), "Velmora.scr"), ["/s"])
     window = h.wait_window(title="Orvane_VC", visible=True, timeout=15)
@@ -149,12 +176,13 @@ def run_and_escape(folder):
 
 def test_silent_install_sets_up_velmora_and_the_uninstaller_takes_it_all_away():
     h.write_settings(KEPT_SETTINGS)
+    system_before = system_files()
     h.check_equal(install(), 0, "exit code of the installer")
     check_installed(DEFAULT_FOLDER)
-    run_and_escape(DEFAULT_FOLDER)
+    run_and_escape()
 
     h.remove_settings()
-    host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), ["/c"])
+    host = h.start(os.path.join(linux_path(SYSTEM_FOLDER), "Velmora.scr"), ["/c"])
     dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
     set_button = [c for c in h.children(dialog["hwnd"]) if c["text"] == SET]
     h.driver("click", set_button[0]["hwnd"])
@@ -163,7 +191,7 @@ def test_silent_install_sets_up_velmora_and_the_uninstaller_takes_it_all_away():
 
     h.write_settings(KEPT_SETTINGS)
     uninstall(DEFAULT_FOLDER)
-    check_removed(DEFAULT_FOLDER)
+    check_removed(DEFAULT_FOLDER, system_before)
     h.check_equal(screensaver_value(), None, "SCRNSAVE.EXE after the uninstall")
     h.check_equal(h.read_settings(), KEPT_SETTINGS, "the settings file after the uninstall")
 
@@ -212,16 +240,17 @@ def test_a_folder_of_the_users_keeps_its_own_readme_and_files():
 
 
 def test_install_into_a_folder_with_blanks_and_japanese_characters():
+    system_before = system_files()
     h.check_equal(install(ODD_FOLDER), 0, "exit code of the installer")
     check_installed(ODD_FOLDER)
-    run_and_escape(ODD_FOLDER)
+    run_and_escape()
     uninstall(ODD_FOLDER)
-    check_removed(ODD_FOLDER)
+    check_removed(ODD_FOLDER, system_before)
 
 
 def test_installing_again_replaces_the_programs_where_they_are_and_keeps_the_settings():
     h.check_equal(install(ODD_FOLDER), 0, "exit code of the first install")
-    set_installed_bytes(ODD_FOLDER, "Velmora.dll", b"an older renderer")
+    set_installed_bytes(SYSTEM_FOLDER, "Velmora.dll", b"an older renderer")
     h.write_settings(KEPT_SETTINGS)
     h.check_equal(install(), 0, "exit code of the second install, with no folder given")
     check_installed(ODD_FOLDER)
@@ -230,13 +259,30 @@ def test_installing_again_replaces_the_programs_where_they_are_and_keeps_the_set
     uninstall(ODD_FOLDER)
 
 
+def test_installing_over_the_earlier_layout_moves_the_programs_into_the_system_folder():
+    """An earlier version kept both programs beside its uninstaller and README in Program Files,
+    and the screensaver choice named that copy: the install moves them and leaves nothing there."""
+    for name in PROGRAMS | INSTALLED:
+        os.makedirs(linux_path(DEFAULT_FOLDER), exist_ok=True)
+        set_installed_bytes(DEFAULT_FOLDER, name, b"earlier " + name.encode())
+    h.reg("add", UNINSTALL_KEY, "/v", "InstallLocation", "/d", DEFAULT_FOLDER, "/f")
+    h.reg("add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/d", DEFAULT_FOLDER + "\\Velmora.scr", "/f")
+    system_before = system_files()
+    h.check_equal(install(), 0, "exit code of the installer")
+    check_installed(DEFAULT_FOLDER)
+    h.check(installed_bytes(DEFAULT_FOLDER, README) != b"earlier " + README.encode(), "the README is new")
+    run_and_escape()
+    uninstall(DEFAULT_FOLDER)
+    check_removed(DEFAULT_FOLDER, system_before)
+
+
 def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy_whole():
     older = b"the README of an older version"
     # (how Velmora runs, the window that shows it, how a person ends it)
     for switch, title, end in (("/c", CAPTION, ["close"]), ("/s", "Orvane_VC", ["key", "ESCAPE"])):
         h.check_equal(install(), 0, "exit code of the first install")
         set_installed_bytes(DEFAULT_FOLDER, README, older)
-        host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), [switch])
+        host = h.start(os.path.join(linux_path(SYSTEM_FOLDER), "Velmora.scr"), [switch])
         window = h.wait_window(title=title, visible=True, timeout=20)
         h.check_equal(install(), 2, f"exit code of the installer while Velmora {switch} runs")
         h.check_equal(installed_bytes(DEFAULT_FOLDER, README), older,
@@ -244,6 +290,7 @@ def test_installing_or_removing_while_velmora_runs_stops_and_leaves_the_old_copy
         run_wine(os.path.join(linux_path(DEFAULT_FOLDER), "Uninstall.exe"), "/S")
         h.check_equal(set(os.listdir(linux_path(DEFAULT_FOLDER))), INSTALLED,
                       f"files after the refused uninstall ({switch})")
+        h.check(PROGRAMS <= set(system_files()), f"the programs after the refused uninstall ({switch})")
         h.check(h.registry_values(UNINSTALL_KEY) is not None and screensaver_value(),
                 f"the uninstall entry and the screensaver value after the refused uninstall ({switch})")
         h.check(host.running(), f"Velmora {switch} still runs")
@@ -278,7 +325,7 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
     h.check_equal(install(), 0, "exit code of the silent install")
     set_installed_bytes(DEFAULT_FOLDER, README, older)
     h.reg("delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f")
-    host = h.start(os.path.join(linux_path(DEFAULT_FOLDER), "Velmora.scr"), ["/c"])
+    host = h.start(os.path.join(linux_path(SYSTEM_FOLDER), "Velmora.scr"), ["/c"])
     dialog = h.wait_window(title=CAPTION, cls="Orvane_P", visible=True, timeout=20)
 
     setup = h.start(SETUP)
@@ -297,8 +344,8 @@ def test_a_person_clicks_through_is_told_velmora_runs_and_retries():
         return boxes[0] if boxes else None
     message = h.wait_until(message_box, 15, interval=0.2, what="the message that Velmora runs")
     parts = {c.get("id"): c["text"] for c in h.children(message["hwnd"])}
-    h.check(parts.get(65535, "").startswith("Velmora \u304c\u52d5\u3044\u3066\u3044\u307e\u3059"),
-            f"the message says Velmora runs: {parts}")  # "Velmora が動いています"
+    h.check_equal(parts.get(65535), installer_texts(JAPANESE)["InUseInstall"],
+                  "the message that Velmora runs")
     h.check(4 in parts and 2 in parts, f"the message offers Retry and Cancel: {parts}")
     h.check_equal(installed_bytes(DEFAULT_FOLDER, README), older, "the installed copy meanwhile")
 
@@ -352,6 +399,46 @@ UNINSTALLER_WORDS = {
 }
 
 
+INSTALLER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "packaging", "windows", "installer.nsi")
+# Where each of the installer's own texts (its LangStrings) shows: (page, control id, name); the
+# uninstaller's title is its window's.
+PAGE_TEXTS = [
+    ("welcome", 1201, "WelcomeTitle"), ("welcome", 1202, "WelcomeText"),
+    ("folder", 1006, "FolderText"),
+    ("screensaver", 1037, "ScreensaverTitle"), ("screensaver", 1038, "ScreensaverSubtitle"),
+    ("screensaver", 1200, "ScreensaverBoxText"), ("screensaver", 1201, "ScreensaverNote"),
+    ("finish", 1201, "FinishTitle"), ("finish", 1202, "FinishDone"),
+    ("finish", 1203, "PreviewNow"), ("finish", 1204, "OpenSettings"),
+    ("confirm", 1029, "UninstallFrom"), ("confirm", 1, "UninstallButton"),
+    ("confirm", "title", "UninstallTitle"),
+]
+# The texts no click-through shows, and where they are checked or why not.
+TEXTS_ELSEWHERE = {
+    "EscapeEnds": "a part of FinishDone",
+    "InUseInstall": "the message of test_a_person_clicks_through_is_told_velmora_runs_and_retries",
+    "InUseUninstall": "shown by the uninstaller only while Velmora runs; the tests run it silently",
+    "ChooseItYourself": "shown only when Setup runs under another account than the session's user",
+}
+
+
+def installer_texts(japanese, system_folder=SYSTEM_FOLDER, folder=DEFAULT_FOLDER):
+    """The installer's own texts in a language, as its pages show them, read from its script."""
+    language = "${LANG_JAPANESE}" if japanese else "${LANG_ENGLISH}"
+    raw = {}
+    with open(INSTALLER_SCRIPT, encoding="utf-8") as f:
+        for line in f:
+            found = re.match(r'LangString (\w+) (\$\{LANG_\w+\}) "(.*)"$', line.strip())
+            if found and found.group(2) == language:
+                raw[found.group(1)] = found.group(3)
+
+    def shown(text):
+        text = re.sub(r"\$\((\w+)\)", lambda m: shown(raw[m.group(1)]), text)
+        return (text.replace("${VERSION}", VERSION).replace("$\\r$\\n", "\r\n")
+                .replace("$SYSDIR", system_folder).replace("$INSTDIR", folder))
+    return {name: shown(text) for name, text in raw.items()}
+
+
 def text_faults(window, page, dpi_scale=1.0):
     """Every text of the page that its control cuts: measured in the page's fonts at the screen's
     dpi (the driver's textfit), against the control's size less its edges."""
@@ -394,13 +481,17 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
                                           "WINEDLLOVERRIDES": "mscoree,mshtml=;control.exe=n"})
         window = installer_window()
         faults = []
+        shown = {}  # {page: {control id: text}}
+        visible_texts = lambda w: {c.get("id"): c["text"] for c in h.children(w["hwnd"]) if c["visible"]}
         # Each page by a control of its own: the welcome text, the folder box, the screensaver box.
         for page, own in (("welcome", 1202), ("folder", 1019), ("screensaver", 1200)):
             control(window, own)
             faults += text_faults(window, page)
+            shown[page] = visible_texts(window)
             h.driver("click", control(window, 1)["hwnd"])  # the last one installs, then the end
         finish = control(window, 1, timeout=30, text="\u5b8c\u4e86" if JAPANESE else "&Finish")  # 完了
         faults += text_faults(window, "finish")
+        shown["finish"] = visible_texts(window)
         h.check(not faults, "texts cut: " + "; ".join(faults))
 
         preview, settings, escape = LAST_PAGE[JAPANESE]
@@ -432,11 +523,21 @@ def test_every_page_fits_its_texts_and_the_last_offers_a_look_and_the_settings()
                                  if w["title"].rstrip() == title], 20,
                         what=f"the uninstaller's window, titled {title!r}")[0]
     control(page, 1000)  # its folder box
+    shown["confirm"] = dict(visible_texts(page), title=page["title"].rstrip())
     shown_button = control(page, 1)["text"]
     faults = text_faults(page, "confirm")
     h.driver("click", control(page, 2)["hwnd"])
     remover.wait(20)
+    h.wait_until(lambda: h.find_windows(title=page["title"], cls="#32770") == [], 10,
+                 what="the uninstaller's window to close on Cancel")
     h.check_equal(shown_button, button, "the uninstaller's button")
+    # Every text of the installer's own, in this language, where it belongs.
+    expected = installer_texts(JAPANESE)
+    h.check_equal(set(expected), {name for _, _, name in PAGE_TEXTS} | set(TEXTS_ELSEWHERE),
+                  "the installer's texts that this test knows where to find")
+    wrong = [f"{page} {cid} {name}: {shown[page].get(cid)!r}, not {expected[name]!r}"
+             for page, cid, name in PAGE_TEXTS if shown[page].get(cid) != expected[name]]
+    h.check(not wrong, "texts not as the installer's script has them: " + "; ".join(wrong))
     h.check(not faults, "texts cut: " + "; ".join(faults))
     uninstall(DEFAULT_FOLDER)
 

@@ -94,6 +94,36 @@ def test_the_programs_and_setup_name_their_maker():
                 f"a maker and a copyright notice: {expected}")
 
 
+# The file icon, what Explorer, the Apps list and the installer's file show at each size and scale:
+# (width, height, colour bits, stored as PNG).
+FILE_ICON = [(s, s, 32, s == 256) for s in (16, 20, 24, 32, 40, 48, 64, 256)]
+
+
+def icon_faults(path, name):
+    """What is wrong with the file's first icon group (its icon): the sizes, 32-bit colour with an
+    alpha channel in use, the 256 one as PNG."""
+    groups = h.driver("icons", path)
+    if not groups:
+        return [f"{name} has no icon"], groups
+    images = groups[0]["images"]
+    faults = []
+    if [(i["width"], i["height"], i["bits"], i["png"]) for i in images] != FILE_ICON:
+        faults.append(f"{name}'s icon holds {images}, not {FILE_ICON}")
+    faults += [f"{name}'s {i['width']} px image has no see-through edge" for i in images
+               if not i["png"] and i["translucent"] == 0]
+    return faults, groups
+
+
+def test_the_screensaver_and_setup_show_the_file_icon_at_every_size_the_dialog_its_own():
+    faults, groups = icon_faults(program("Velmora.scr"), "Velmora.scr")
+    faults += icon_faults(h.windows_path(SETUP), "Setup")[0]
+    h.check(not faults, "; ".join(faults))
+    # The dialog's window icon: one 32 x 32 image in 256 colours, as before.
+    dialog = [g for g in groups if g["group"] == "2"]
+    h.check_equal([(i["width"], i["height"], i["bits"]) for g in dialog for i in g["images"]],
+                  [(32, 32, 8)], "the settings dialog's window icon (group 2)")
+
+
 def test_the_screensaver_list_shows_string_one():
     h.check_equal(h.driver("string", program("Velmora.scr"), 1)[0]["text"], "Velmora",
                   "string 1 of Velmora.scr")

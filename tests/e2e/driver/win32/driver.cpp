@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,61 @@ int print_dpi(HWND hwnd) {
   emit("{\"awareness\": " + std::to_string(awareness) + ", \"per_monitor_v2\": " +
        (v2 ? "true" : "false") + ", \"dpi\": " + std::to_string(window_dpi ? window_dpi(hwnd) : 0) +
        "}");
+  return 0;
+}
+
+// The icon groups of a file in the order the system lists them (the first is the file's icon),
+// each with its images as the group's directory names them: size, colour bits, whether stored as
+// PNG, and for a bitmap how many of its pixels are partly see-through (an alpha channel in use).
+BOOL CALLBACK collect_icon_group(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+  reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(
+      IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<UINT_PTR>(name)) : std::wstring(name));
+  return TRUE;
+}
+
+int print_icons(const std::wstring& file) {
+  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return fail(1, "cannot load " + utf8(file) + " as a data file");
+  std::vector<std::wstring> groups;
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(14), collect_icon_group, reinterpret_cast<LONG_PTR>(&groups));
+  auto resource = [module](LPCWSTR name, LPCWSTR type, DWORD* size) -> const BYTE* {
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) return nullptr;
+    *size = SizeofResource(module, found);
+    return static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  };
+  for (const std::wstring& group : groups) {
+    const bool numbered = !group.empty() && std::iswdigit(group[0]);
+    LPCWSTR name = numbered ? MAKEINTRESOURCEW(std::wcstoul(group.c_str(), nullptr, 10)) : group.c_str();
+    DWORD size = 0;
+    const BYTE* directory = resource(name, MAKEINTRESOURCEW(14), &size);
+    if (!directory || size < 6) continue;
+    const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+    std::string out = "{\"group\": " + json_string(group) + ", \"images\": [";
+    for (WORD i = 0; i < count && 6 + 14u * (i + 1) <= size; ++i) {
+      const BYTE* entry = directory + 6 + 14 * i;
+      const WORD bits = *reinterpret_cast<const WORD*>(entry + 6);
+      const WORD id = *reinterpret_cast<const WORD*>(entry + 12);
+      DWORD length = 0;
+      const BYTE* image = resource(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3), &length);
+      const bool png = image && length >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0;
+      long translucent = 0;
+      if (image && !png && bits == 32 && length >= 40) {
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image);
+        const long pixels = header->biWidth * (header->biHeight / 2);
+        for (long p = 0; p < pixels && 40 + 4 * (p + 1) <= static_cast<long>(length); ++p) {
+          const BYTE alpha = image[40 + 4 * p + 3];
+          translucent += alpha != 0 && alpha != 255;
+        }
+      }
+      out += std::string(i ? ", " : "") + "{\"width\": " + std::to_string(entry[0] ? entry[0] : 256) +
+             ", \"height\": " + std::to_string(entry[1] ? entry[1] : 256) + ", \"bits\": " +
+             std::to_string(bits) + ", \"png\": " + (png ? "true" : "false") +
+             ", \"translucent\": " + std::to_string(translucent) + "}";
+    }
+    emit(out + "]}");
+  }
+  FreeLibrary(module);
   return 0;
 }
 
@@ -867,6 +923,7 @@ int string_command(const Args& a, HWND) {
 }
 
 int manifest_command(const Args& a, HWND) { return print_manifest(a.words[0]); }
+int icons_command(const Args& a, HWND) { return print_icons(a.words[0]); }
 int registry_command(const Args& a, HWND) { return print_registry(a.words[0]); }
 int long_path_command(const Args& a, HWND) { return print_long_path(a.words[0]); }
 
@@ -967,6 +1024,9 @@ const Command kCommands[] = {
     // {"text", "dpi_aware", "dpi_awareness", "run_level"}: its manifest resource, read by the
     // loader's activation context.
     {L"manifest", Takes::Words, 1, "manifest FILE", manifest_command},
+    // {"group", "images": [{"width", "height", "bits", "png", "translucent"}]} of each icon group,
+    // in the system's order: the first is the file's icon.
+    {L"icons", Takes::Words, 1, "icons FILE", icons_command},
     // Each value of HKCU\... or HKLM\... (64-bit view): {"name", "type", "data"} (text or number).
     {L"registry", Takes::Words, 1, "registry KEY", registry_command},
     // {"path": ...}: GetLongPathName.
