@@ -116,7 +116,8 @@ def main():
         for (name, _), (rss, heap) in zip(pages, series):
             print(f"{name:16s} renderer resident memory {rss[0][1]:.1f} -> {rss[-1][1]:.1f} MB "
                   f"over {rss[-1][0] / 60:.1f} min, {len(rss)} samples: slope "
-                  f"{slope_per_hour(rss):+.2f} MB/hour; JavaScript heap "
+                  f"{slope_per_hour(rss):+.2f} MB/hour (second half alone "
+                  f"{slope_per_hour(rss[len(rss) // 2:]):+.2f}); JavaScript heap "
                   f"{slope_per_hour(heap):+.3f} MB/hour")
         difference = slope_per_hour(series[0][0]) - slope_per_hour(series[1][0])
         print(f"{address} minus the clearing page: {difference:+.2f} MB/hour (aim: at most +0.50)")
