@@ -291,6 +291,12 @@ def copy_downloads(dist, out, version):
     return offered
 
 
+# The link to the release files' sums, in the downloads and in how to check a download; a site
+# without release files has no SHA256SUMS, so there it is only named.
+SUMS_LINK = '<a href="downloads/SHA256SUMS">SHA256SUMS</a>'
+SUMS_NAMED = '<code>SHA256SUMS</code>'
+
+
 def downloads_html(offered):
     if not offered:
         return ('<p class="no-downloads" lang="ja">このサイトにはリリースのファイルがありません。'
@@ -306,7 +312,7 @@ def downloads_html(offered):
     head = "".join(f'<th scope="col">{both(ja, en)}</th>' for ja, en in COLUMNS)
     return ('<table class="downloads">\n<thead><tr>' + head + '</tr></thead>\n<tbody>\n' +
             "\n".join(rows) + '\n</tbody>\n</table>\n'
-            '<p><a href="downloads/SHA256SUMS">SHA256SUMS</a></p>')
+            f'<p>{SUMS_LINK}</p>')
 
 
 def first_screen_html(offered, version):
@@ -545,6 +551,8 @@ def assemble(work, scene, dist, version, url, date, maker):
             "@OFFERED@": json.dumps([system for _, system, *_ in offered if system]),
             "<!-- first screen -->": first_screen_html(offered, version),
             "<!-- downloads -->": downloads_html(offered)}
+    if not offered:
+        fill[SUMS_LINK] = SUMS_NAMED
     addresses = {name: f"{folder}/{name}" for name in files}
     for page in PAGES:
         for language in LANGUAGES:

@@ -262,6 +262,34 @@ def test_a_version_that_changes_txt_does_not_name_is_not_built():
           "a site, or half of one, was written")
 
 
+# Where a page names another file of the site (no scheme): links, scripts, pictures and their
+# WebP forms, less any query, fragment or srcset width.
+LOCAL_ADDRESS = re.compile(r'\b(?:href|src|srcset)="(?![a-z][a-z0-9+.-]*:)([^"#?\s]+)[^"]*"')
+
+
+def test_every_page_names_only_files_the_site_holds_with_release_files_or_none():
+    write_files(os.path.join(WORK, "scene"), {"velmora_scene.js": b"//", "velmora_scene.wasm": b""})
+    # (what the dist folder holds, what the site must then offer besides its pages)
+    cases = [({}, set()),
+             (RELEASE_FILE, {"downloads/Velmora-1.0.0-win64.zip", "downloads/SHA256SUMS"})]
+    for files, offered in cases:
+        what = f"with {sorted(files) or 'no release files'}"
+        dist = os.path.join(WORK, "dist-links")
+        site = os.path.join(WORK, "site-links")
+        for folder in (dist, site):
+            shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(dist)
+        write_files(dist, files)
+        status, said = build(ROOT, site, dist)
+        check(status == 0, f"{what}: the builder went {status}, said {said}")
+        held = set(read_files(site))
+        check(offered <= held, f"{what}: the site lacks {sorted(offered - held)}")
+        missing = sorted({(page, address) for page in held if page.endswith(".html")
+                          for address in LOCAL_ADDRESS.findall(open(os.path.join(site, page)).read())
+                          if address not in held})
+        check(not missing, f"{what}: pages name files the site does not hold: {missing}")
+
+
 def test_web_sh_says_when_its_port_is_taken():
     with socket.socket() as taken:
         taken.bind(("127.0.0.1", 0))

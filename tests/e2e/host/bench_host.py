@@ -166,6 +166,8 @@ def soak_run(seconds, music, server):
     renderer = renderer_pid()
     host_window = h.wait_window(title="Orvane_Main", timeout=10)
     samples = []
+    # Named before the first line too: the summary, which names them again, comes only at the end.
+    print("each line: seconds, then per program: " + ", ".join(SOAK_COLUMNS), flush=True)
     began = time.time()
     while True:
         at = time.time() - began
