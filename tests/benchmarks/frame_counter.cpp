@@ -1,14 +1,14 @@
-// Linked only into the benchmark copies of velmora and velmora-wayland, with --wrap on
-// frame_step's symbol: counts the frames the unchanged shell and scene draw, and after VELMORA_BENCH_SECONDS (default 5) ends the
-// program the way the shell already allows, by reporting the last frame. Prints
-// "frames <n> seconds <s> fps <f>" on stdout.
-#include <time.h>
+// Linked only into the benchmark copies of velmora, velmora-wayland and the Windows renderer, with
+// --wrap on frame_step's symbol: counts the frames the unchanged shell and scene draw, and after
+// VELMORA_BENCH_SECONDS (default 5) ends the program the way the shell already allows, by reporting
+// the last frame. Prints "frames <n> seconds <s> fps <f>" on stdout.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "renderer/frame_clock.h"
+#include "tests/benchmarks/bench_clock.h"
 
 // frame_step itself and the counting step the linker puts in its place, by their symbols' names.
 bool real_frame_step(FrameClock&, SceneState&, std::uint32_t, const SceneView*, int) __asm__(
@@ -21,20 +21,14 @@ namespace {
 long frames = 0;
 double start = 0;
 
-double now_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 }  // namespace
 
 bool counted_frame_step(FrameClock& clock, SceneState& scene, std::uint32_t elapsed_ms,
                         const SceneView* views, int view_count) {
-  if (frames == 0) start = now_seconds();
+  if (frames == 0) start = bench_now_seconds();
   const bool go_on = real_frame_step(clock, scene, elapsed_ms, views, view_count);
   ++frames;
-  const double elapsed = now_seconds() - start;
+  const double elapsed = bench_now_seconds() - start;
   const char* text = std::getenv("VELMORA_BENCH_SECONDS");
   if (elapsed < (text ? std::atof(text) : 5.0)) return go_on;
   std::printf("frames %ld seconds %.3f fps %.1f\n", frames, elapsed, frames / elapsed);

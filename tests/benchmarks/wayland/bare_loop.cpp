@@ -3,22 +3,17 @@
 // frame only clears and swaps. Runs for VELMORA_BENCH_SECONDS (default 5) and prints
 // "frames <n> seconds <s> fps <f>" on stdout, counting the frames presented on all outputs.
 #include <GL/gl.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "tests/benchmarks/bench_clock.h"
 #include <string>
 
 #include "renderer/wayland/egl_context.h"
 #include "renderer/wayland/wayland_session.h"
 
 namespace {
-
-double now_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 }  // namespace
 
@@ -45,9 +40,9 @@ int main() {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       request_frame_callback(*output);
       eglSwapBuffers(egl.display, output->egl_surface);
-      if (frames++ == 0) start = now_seconds();
+      if (frames++ == 0) start = bench_now_seconds();
     }
-    const double elapsed = frames ? now_seconds() - start : 0;
+    const double elapsed = frames ? bench_now_seconds() - start : 0;
     if (frames && elapsed >= seconds) {
       std::printf("frames %ld seconds %.3f fps %.1f\n", frames, elapsed, frames / elapsed);
       break;

@@ -4,18 +4,13 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "tests/benchmarks/bench_clock.h"
 
-double now_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+namespace {
 
 }  // namespace
 
@@ -38,7 +33,7 @@ int main() {
 
   const char* text = std::getenv("VELMORA_BENCH_SECONDS");
   const double seconds = text ? std::atof(text) : 5.0;
-  const double start = now_seconds();
+  const double start = bench_now_seconds();
   long frames = 0;
   double elapsed = 0;
   while (elapsed < seconds) {
@@ -49,7 +44,7 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glXSwapBuffers(display, window);
     ++frames;
-    elapsed = now_seconds() - start;
+    elapsed = bench_now_seconds() - start;
   }
   std::printf("frames %ld seconds %.3f fps %.1f\n", frames, elapsed, frames / elapsed);
   glXMakeCurrent(display, None, nullptr);
