@@ -88,6 +88,27 @@ trap cleanup EXIT
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   TERM=dumb "$@"; }
 tree_of() { in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /root/velmora -o -path /var/cache -o -path /var/log \) -prune -o -print | LC_ALL=C sort; }
+# The colours on the screen or output now, as counted by convert (0 where there is no picture yet).
+x11_screen_colours() { convert "xwd:$root/tmp/fb/Xvfb_screen0" -format %k info: 2>/dev/null || echo 0; }
+wayland_output_colours() {
+  in_root XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1 grim -t ppm /tmp/shot.ppm 2>/dev/null &&
+    convert "$root/tmp/shot.ppm" -format %k info: 2>/dev/null || echo 0
+}
+# Gives the program in program_pid up to 20 s to show the scene (100 colours or more, as the
+# counter given reports), then ends it by SIGTERM; leaves the last count in colours and its exit
+# status in status.
+see_the_scene_then_stop() {
+  colours=0
+  for _ in $(seq 40); do
+    sleep 0.5
+    kill -0 "$program_pid" 2>/dev/null || break
+    colours=$("$1")
+    ((colours >= 100)) && break
+  done
+  kill -TERM "$program_pid" 2>/dev/null || true
+  status=0
+  wait "$program_pid" || status=$?
+}
 
 echo "Checking the guide's Linux-only route on a clean Debian 12 root"
 echo "  root:   $root"
@@ -126,16 +147,7 @@ for command in "${commands[@]}"; do
       [ -S "$root/tmp/.X11-unix/X7" ] || fail "Xvfb did not start: $(cat "$root/tmp/xvfb.log")"
       in_root DISPLAY=:7 sh -c "exec $command" >"$root/tmp/velmora.log" 2>&1 &
       program_pid=$!
-      colours=0
-      for _ in $(seq 40); do
-        sleep 0.5
-        kill -0 "$program_pid" 2>/dev/null || break
-        colours=$(convert "xwd:$root/tmp/fb/Xvfb_screen0" -format %k info: 2>/dev/null || echo 0)
-        ((colours >= 100)) && break
-      done
-      kill -TERM "$program_pid" 2>/dev/null || true
-      status=0
-      wait "$program_pid" || status=$?
+      see_the_scene_then_stop x11_screen_colours
       kill "$xvfb_pid" 2>/dev/null || true
       wait "$xvfb_pid" 2>/dev/null || true
       xvfb_pid="" program_pid=""
@@ -206,17 +218,7 @@ for _ in $(seq 100); do [ -S "$root$runtime/wayland-1" ] && break; sleep 0.1; do
 [ -S "$root$runtime/wayland-1" ] || fail "sway did not start: $(tail -5 "$root/tmp/sway.log")"
 in_root XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1 velmora-wayland >"$root/tmp/velmora.log" 2>&1 &
 program_pid=$!
-colours=0
-for _ in $(seq 40); do
-  sleep 0.5
-  kill -0 "$program_pid" 2>/dev/null || break
-  in_root XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1 grim -t ppm /tmp/shot.ppm 2>/dev/null &&
-    colours=$(convert "$root/tmp/shot.ppm" -format %k info: 2>/dev/null || echo 0)
-  ((colours >= 100)) && break
-done
-kill -TERM "$program_pid" 2>/dev/null || true
-status=0
-wait "$program_pid" || status=$?
+see_the_scene_then_stop wayland_output_colours
 kill "$sway_pid" 2>/dev/null || true
 wait "$sway_pid" 2>/dev/null || true
 sway_pid="" program_pid=""

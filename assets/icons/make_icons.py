@@ -14,15 +14,13 @@ generated file is kept beside this script.
 import io
 import os
 import struct
-import subprocess
 import sys
-import tempfile
 
 from PIL import Image, ImageDraw, ImageEnhance
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "installer"))
-from make_art import still_tool  # noqa: E402  (the scene's still tool, built when not given)
+from make_art import still_frame, still_tool  # noqa: E402  (the scene's still tool and its frames)
 FRAME = 600
 SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
 PNG_FROM = 256  # sizes from here on are stored as PNG
@@ -32,12 +30,7 @@ SCENE = (1600, 1200)  # the rendering whose centre the tile shows
 
 def tile(tool):
     """The scene's centre, the cluster of spheres, on a round tile with a soft edge, MASTER large."""
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "frame.png")
-        subprocess.run([tool, "--frame", str(FRAME), "--fps", "60",
-                        "--size", f"{SCENE[0]}x{SCENE[1]}", "--out", out], check=True)
-        scene = Image.open(out).convert("RGB")
-        scene.load()
+    scene = still_frame(tool, SCENE, FRAME)
     side = SCENE[1] * 2 // 5
     left, top = (SCENE[0] - side) // 2, (SCENE[1] - side) // 2
     picture = scene.crop((left, top, left + side, top + side)).resize((MASTER, MASTER), Image.LANCZOS)

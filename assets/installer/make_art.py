@@ -44,14 +44,20 @@ def still_tool(argv):
     return os.path.join(build, "bin", "velmora_still")
 
 
-def scene(tool, size):
-    """The frame at twice the size, made small: the scene's points and edges stay fine."""
+def still_frame(tool, size, frame=FRAME):
+    """The scene's frame at 60 fps, as the still tool draws it at size (w, h), in RGB."""
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "frame.png")
-        subprocess.run([tool, "--frame", str(FRAME), "--fps", "60",
-                        "--size", f"{size[0] * 2}x{size[1] * 2}", "--out", out], check=True)
-        big = Image.open(out).convert("RGB")
-        big.load()
+        subprocess.run([tool, "--frame", str(frame), "--fps", "60",
+                        "--size", f"{size[0]}x{size[1]}", "--out", out], check=True)
+        picture = Image.open(out).convert("RGB")
+        picture.load()
+    return picture
+
+
+def scene(tool, size):
+    """The frame at twice the size, made small: the scene's points and edges stay fine."""
+    big = still_frame(tool, (size[0] * 2, size[1] * 2))
     small = big.resize(size, Image.LANCZOS)
     return ImageEnhance.Brightness(small).enhance(1.8)
 
