@@ -13,7 +13,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import uuid
 
 HEADS = [(0, 0, 1024, 768), (1024, 0, 800, 600)]  # left, top, width, height on the X screen
@@ -35,28 +34,12 @@ def _modules():
     return harness, env_up, env_down
 
 
-def _wait_for_display(display, process, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline and process.poll() is None:
-        if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def _start_server(args, log_path, env=None):
     """Starts an X server on the first free display number; (display, process)."""
     harness, env_up, _ = _modules()
-    for n in harness.testkit.free_display_numbers(90, 399):
-        display = f":{n}"
-        with open(log_path, "ab") as log:
-            server = subprocess.Popen([args[0], display, *args[1:]], stdin=subprocess.DEVNULL,
-                                      stdout=log, stderr=log, env=env, start_new_session=True)
-        if _wait_for_display(display, server):
-            return display, server
-        if server.poll() is None:
-            harness.stop_pid(server)
-    raise SystemExit(f"two heads: no free display number for {args[0]}")
+    proc, display = harness.testkit.start_x_server(args, 90, 399, log_path, env=env,
+                                                   new_session=True)
+    return display, proc
 
 
 def _registry(use_xrandr):

@@ -6,7 +6,6 @@ display give): a head mirrored inside another adds no second scene, and a change
 it runs lays them out again. Its own window fits the head it opens on."""
 
 import os
-import signal
 import subprocess
 import time
 import types
@@ -15,28 +14,16 @@ from test_window import cluster_extent, own_window, window_place
 from PIL import Image
 
 from xsession import (STILL, VELMORA, TestFailure, XSession, check, differing_pixels, run_tests,
-                      scene_picture_problems, testkit, wait_until)
+                      scene_picture_problems, wait_until)
 
 HEADS = [(0, 0, 1024, 768), (1024, 0, 600, 800)]  # left, top, width, height
 
 
 def start_xephyr(x, args, with_process=False):
-    """Xephyr with these arguments on the session's display; returns its display name (and its
-    Program, with_process)."""
-    own = int(x.display[1:])
-    for n in testkit.free_display_numbers(own + 1, own + 40):
-        # Ended by SIGTERM, so that it takes its lock file with it.
-        prog = x.start(["Xephyr", f":{n}", *args, "-nolisten", "tcp", "-noreset"],
-                       first_signal=signal.SIGTERM)
-        display = f":{n}"
-
-        def answers():
-            return subprocess.run(["xdpyinfo", "-display", display],
-                                  capture_output=True).returncode == 0 or not prog.running()
-        wait_until(answers, 15, f"Xephyr on {display}")
-        if prog.running():
-            return (display, prog) if with_process else display
-    raise TestFailure("no free display for Xephyr")
+    """Xephyr with these arguments on the session's display, without TCP and without a reset;
+    returns its display name (and its Program, with_process)."""
+    display, prog = x.start_x_server(["Xephyr", *args, "-nolisten", "tcp", "-noreset"])
+    return (display, prog) if with_process else display
 
 
 def start_two_heads(x):

@@ -35,15 +35,20 @@ FIRST_DISPLAY = 120
 class Program:
     """A started process with its output in files, so that a full pipe never blocks it."""
 
-    def __init__(self, args, env, folder, first_signal=signal.SIGKILL):
+    def __init__(self, args, env, folder, first_signal=signal.SIGKILL, started=None):
+        """Starts args with env, its output in files of folder; or, given started, takes on that
+        started process, whose output went to the file `started.log_path`."""
         self.args = args
         self.first_signal = first_signal
-        name = os.path.basename(args[0])
-        self.out_path = tempfile.mktemp(prefix=name + "-", suffix=".out", dir=folder)
-        self.err_path = self.out_path[:-4] + ".err"
-        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen(args, env=env, stdout=out, stderr=err,
-                                         stdin=subprocess.DEVNULL)
+        if started:
+            self.proc, self.out_path, self.err_path = started, started.log_path, started.log_path
+        else:
+            name = os.path.basename(args[0])
+            self.out_path = tempfile.mktemp(prefix=name + "-", suffix=".out", dir=folder)
+            self.err_path = self.out_path[:-4] + ".err"
+            with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+                self.proc = subprocess.Popen(args, env=env, stdout=out, stderr=err,
+                                             stdin=subprocess.DEVNULL)
         self.pid = self.proc.pid
 
     def running(self):
@@ -135,6 +140,19 @@ class XSession:
         prog = Program(args, dict(env or self.env, **(extra_env or {})), self.folder, first_signal)
         self.programs.append(prog)
         return prog
+
+    def start_x_server(self, args):
+        """An X server shown on this display (args: its program and options, without a display
+        number) on a free number above this one; returns (its display name, its Program), stopped
+        when the session ends by SIGTERM, so that it takes its lock file with it."""
+        own = int(self.display[1:])
+        log_path = tempfile.mktemp(prefix=os.path.basename(args[0]) + "-", suffix=".log",
+                                   dir=self.folder)
+        proc, display = testkit.start_x_server(args, own + 1, own + 40, log_path, env=self.env)
+        proc.log_path = log_path
+        prog = Program(args, self.env, self.folder, signal.SIGTERM, started=proc)
+        self.programs.append(prog)
+        return display, prog
 
     def preload(self, library):
         """LD_PRELOAD's value for a program of this session that loads `library`, from any path."""

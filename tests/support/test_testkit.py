@@ -1,5 +1,7 @@
 """The shared test support itself: a library preloaded through LD_PRELOAD from a path with a blank
-and Japanese characters (a checkout in "…/ベルモラ test dir/") is really loaded into the program."""
+and Japanese characters (a checkout in "…/ベルモラ test dir/") is really loaded into the program;
+an X server started on a number another server took after it was looked at, as happens when tests
+run side by side, is never taken for the one that serves there."""
 
 import os
 import shutil
@@ -41,6 +43,39 @@ def test_preloads_a_library_from_a_path_with_blanks():
             ok, said = loads(testkit.preload_value(library, links))
             check(ok, f"{folder}: the library was not loaded; the loader said {said!r}")
     finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+def answers(display):
+    return subprocess.run(["xdpyinfo", "-display", display], capture_output=True,
+                          timeout=10).returncode == 0
+
+
+def test_a_display_number_taken_meanwhile_is_passed_over():
+    top = tempfile.mkdtemp(prefix="velmora-testkit-")
+    servers = []
+    try:
+        log = os.path.join(top, "x.log")
+        other, taken = testkit.start_xvfb((320, 240), 160, 199, log)
+        servers.append(other)
+        free = list(testkit.free_display_numbers(160, 199))
+        numbers_seen_before = [int(taken[1:])] + free  # as seen before `other` started
+        looked_at = testkit.free_display_numbers
+        testkit.free_display_numbers = lambda first, last: iter(numbers_seen_before)
+        try:
+            ours, display = testkit.start_x_server(
+                ["Xvfb", "-screen", "0", "320x240x24", "-nolisten", "tcp"], 160, 199, log)
+        finally:
+            testkit.free_display_numbers = looked_at
+        servers.append(ours)
+        check(display != taken, f"{display}, the other server's number, was taken for ours")
+        check(answers(display), f"nothing serves on {display}")
+        testkit.stop_pid(ours, grace=5)
+        check(not answers(display), f"{display} is served by another server than ours")
+        check(answers(taken), f"the other server on {taken} is gone")
+    finally:
+        for server in reversed(servers):
+            testkit.stop_pid(server, grace=5)
         shutil.rmtree(top, ignore_errors=True)
 
 

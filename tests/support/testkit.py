@@ -157,20 +157,19 @@ def free_display_numbers(first, last):
             yield n
 
 
-def start_xvfb(size, first, last, log_path, args=(), new_session=False):
-    """Starts an Xvfb of size (width, height) at 24 bits on the first free display number from
-    first to last, without TCP and without a reset when its last client leaves (a program that
-    connects while the server resets is refused). Returns (process, ":n") once it serves. A number
-    another server took first, or a server that gives no word within 15 s, is passed over. Stop it with stop_pid(process)."""
-    width, height = size
+def start_x_server(command, first, last, log_path, env=None, new_session=False):
+    """Starts the X server `command` (its program and options, without a display) on the first
+    free display number from first to last; returns (process, ":n") once it serves. The server
+    itself says when it serves (-displayfd), so a number another server took first is passed
+    over, never mistaken for ours; so is a server that gives no word within 15 s. Stop it with
+    stop_pid(process)."""
     with open(log_path, "ab") as log:
         for n in free_display_numbers(first, last):
             read_end, write_end = os.pipe()
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{width}x{height}x24",
-                                     "-nolisten", "tcp", "-noreset", "-displayfd", str(write_end),
-                                     *args],
+            proc = subprocess.Popen([command[0], f":{n}", *command[1:], "-displayfd",
+                                     str(write_end)],
                                     pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log,
-                                    stderr=log, start_new_session=new_session)
+                                    stderr=log, env=env, start_new_session=new_session)
             os.close(write_end)
             with os.fdopen(read_end, "rb") as ready:
                 # The number once it serves; nothing when it ended, or gave no word in time.
@@ -178,7 +177,16 @@ def start_xvfb(size, first, last, log_path, args=(), new_session=False):
             if answer.strip() == str(n).encode():
                 return proc, f":{n}"
             stop_pid(proc, grace=5, first_signal=signal.SIGKILL)
-    raise TestFailure(f"no free display from :{first} to :{last} for Xvfb")
+    raise TestFailure(f"no free display from :{first} to :{last} for {command[0]}")
+
+
+def start_xvfb(size, first, last, log_path, args=(), new_session=False):
+    """An Xvfb of size (width, height) at 24 bits, as start_x_server starts it, without TCP and
+    without a reset when its last client leaves (a program that connects while the server resets
+    is refused)."""
+    width, height = size
+    return start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+                           "-noreset", *args], first, last, log_path, new_session=new_session)
 
 
 def screenshot(display, window="root", path=None):
