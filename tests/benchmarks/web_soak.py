@@ -1,9 +1,13 @@
-"""The scene page shown for a long time in headless Chromium (WebGL2 on SwiftShader), beside a page
-that only clears a WebGL2 canvas each frame in a browser of its own, at the same time: the resident
-memory of each page's renderer process sampled every 30 s after a warm-up, and its slope in MB an
-hour (least squares), with the page's JavaScript heap beside it. Prints figures; asserts nothing.
+"""The scene page shown for a long time in headless Chromium (WebGL2 on SwiftShader), on each of
+its two paths (in a worker, as this browser offers, and on the page's thread, as where it does
+not), each beside a page that only clears a WebGL2 canvas each frame the same way, every page in a
+browser of its own and all at the same time: the resident memory of each page's renderer process
+sampled every 30 s after a warm-up, and its slope in MB an hour (least squares), with the page's
+JavaScript heap beside it. The clearing pages are the yardstick for what the browser grows by
+itself. Prints figures; asserts nothing.
   web_soak.py SITE_FOLDER [MINUTES, default 60] [WARM-UP MINUTES, default 3] [ADDRESS]"""
 
+import contextlib
 import os
 import shutil
 import sys
@@ -11,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
-from browser import chromium, static_server  # noqa: E402
+from browser import NO_WORKER_CANVAS, chromium, static_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_SECONDS = 30
@@ -88,39 +92,50 @@ def main():
         shutil.copytree(site, served, dirs_exist_ok=True)
         shutil.copyfile(os.path.join(HERE, "web", "bare_webgl2.html"),
                         os.path.join(served, "bare_webgl2.html"))
-        pages = [(address, address), ("clearing only", "bare_webgl2.html?bench=1000000")]
-        with static_server(served) as base, chromium() as scene, chromium() as bare:
-            browsers = list(zip(pages, (scene, bare)))
-            for (_, url), page in browsers:
+        clearing = "bare_webgl2.html?bench=1000000"
+        # (name, address, on the page's thread), the scene and its yardstick on each path
+        pages = [(f"{address} in a worker", address, False),
+                 ("clearing in a worker", clearing + "&worker=1", False),
+                 (f"{address} on the page", address, True),
+                 ("clearing on the page", clearing, True)]
+        with contextlib.ExitStack() as running:
+            base = running.enter_context(static_server(served))
+            browsers = [(page, running.enter_context(chromium())) for page in pages]
+            for (name, url, page_thread), page in browsers:
+                if page_thread:
+                    page.call("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKER_CANVAS)
                 page.open(f"{base}{url}", 1024, 768)
-                page.wait_for("document.documentElement.dataset.firstFrameMs", 60, url)
-            print(f"{address} and the clearing page at 1024x768; warm-up {warm_up:g} min, then "
-                  f"{minutes:g} min sampled every {SAMPLE_SECONDS} s", flush=True)
+                page.wait_for("document.documentElement.dataset.firstFrameMs", 60, name)
+            print(f"{address} and the clearing page at 1024x768, on both paths; warm-up "
+                  f"{warm_up:g} min, then {minutes:g} min sampled every {SAMPLE_SECONDS} s",
+                  flush=True)
             time.sleep(warm_up * 60)
             renderers = [page_renderer(page.browser_pid) for _, page in browsers]
             start = time.monotonic()
             series = [([], []) for _ in browsers]
             while True:
                 at = time.monotonic() - start
-                for ((name, _), page), pid, (rss, heap) in zip(browsers, renderers, series):
+                for ((name, _, _), page), pid, (rss, heap) in zip(browsers, renderers, series):
                     rss.append((at, resident_mb(pid)))
                     heap.append((at, js_heap_mb(page)))
                 line = ", ".join(f"{name} {rss[-1][1]:.1f} MB (heap {heap[-1][1]:.2f})"
-                                 for ((name, _), _), (rss, heap) in zip(browsers, series))
+                                 for ((name, _, _), _), (rss, heap) in zip(browsers, series))
                 print(f"{at / 60:6.1f} min: {line}", flush=True)
                 if at >= minutes * 60:
                     break
                 time.sleep(max(0.0, start + (len(series[0][0])) * SAMPLE_SECONDS
                                - time.monotonic()))
         print()
-        for (name, _), (rss, heap) in zip(pages, series):
-            print(f"{name:16s} renderer resident memory {rss[0][1]:.1f} -> {rss[-1][1]:.1f} MB "
+        for (name, _, _), (rss, heap) in zip(pages, series):
+            print(f"{name:28s} renderer resident memory {rss[0][1]:.1f} -> {rss[-1][1]:.1f} MB "
                   f"over {rss[-1][0] / 60:.1f} min, {len(rss)} samples: slope "
                   f"{slope_per_hour(rss):+.2f} MB/hour (second half alone "
                   f"{slope_per_hour(rss[len(rss) // 2:]):+.2f}); JavaScript heap "
                   f"{slope_per_hour(heap):+.3f} MB/hour")
-        difference = slope_per_hour(series[0][0]) - slope_per_hour(series[1][0])
-        print(f"{address} minus the clearing page: {difference:+.2f} MB/hour (aim: at most +0.50)")
+        slopes = [slope_per_hour(rss) for rss, _ in series]
+        for path, scene, clear in (("in a worker", 0, 1), ("on the page", 2, 3)):
+            print(f"{address} {path} minus the clearing page {path}: "
+                  f"{slopes[scene] - slopes[clear]:+.2f} MB/hour (aim: at most +0.50)")
     finally:
         shutil.rmtree(served, ignore_errors=True)
 
