@@ -1,8 +1,9 @@
 // The scene's module driven on its canvas, in the page's thread or in a worker alike: the context
-// made, the live frames at the browser's frames with the clock standing still while anything
-// holds them, a fixed frame stepped in slices, the drawing buffer's size, a lost context waited
-// for and drawn on again. What happens is told to `tell` as small messages ({kind: ...}) that the
-// page turns into what the visitor sees; nothing here touches the page's document.
+// made, the live frames at the browser's frames (in a worker, 60 a second) with the clock
+// standing still while anything holds them, a fixed frame stepped in slices, the drawing
+// buffer's size, a lost context waited for and drawn on again. What happens is told to `tell` as
+// small messages ({kind: ...}) that the page turns into what the visitor sees; nothing here
+// touches the page's document.
 //   const run = velmoraSceneRun(canvas, job, tell);  // job: { frame, fps } or { live, stillFirst,
 //                                                    //   showRate } or { bench: seconds }
 //   run.hold(reason, held); run.resize(width, height);  // at any time, also before begin
@@ -16,9 +17,23 @@ self.velmoraSceneRun = (function () {
   const FRAMES_PER_SLICE = 2000;  // some 10 ms of stepping; the thread answers between slices
   const STILL_FRAME = 600;        // the moment of images/scene.png: ten seconds in at 60 fps
   const STILL_FPS = 60;
-  const nextFrame = self.requestAnimationFrame
-      ? function (callback) { self.requestAnimationFrame(callback); }
-      : function (callback) { setTimeout(callback, 16); };
+  const FRAME_MS = 1000 / 60;
+
+  // What asks for the next frame: the browser's frames on the page's thread. In a worker, a timer
+  // of the run's own at 60 frames a second: in Chromium a canvas drawn at a worker's
+  // requestAnimationFrame grows the page's process by some 10 MB an hour, one drawn at a timer's
+  // stays flat. A late frame moves the next ones on rather than hurrying to catch up.
+  function framePacer() {
+    if (typeof WorkerGlobalScope === "undefined" && self.requestAnimationFrame) {
+      return function (callback) { self.requestAnimationFrame(callback); };
+    }
+    let due = 0;
+    return function (callback) {
+      const now = performance.now();
+      due = Math.max(due + FRAME_MS, now);
+      setTimeout(callback, due - now);
+    };
+  }
 
   function nextTask(callback) {
     const channel = new MessageChannel();
@@ -60,6 +75,7 @@ self.velmoraSceneRun = (function () {
     const holds = new Set();  // "out-of-view", "page-hidden", "visitor", "context-lost"
     let scene = null, page = 0, context = null, drawn = false, ended = false, frameAsked = false;
     let countFrame = null;
+    const nextFrame = framePacer();
 
     const gone = function (reason) {
       ended = true;
@@ -130,7 +146,8 @@ self.velmoraSceneRun = (function () {
     // started without its frame-rate limit the frames come back to back.
     const bench = function (seconds) {
       let frames = 0, start = 0;
-      const benchLoop = function (now) {
+      const benchLoop = function () {
+        const now = performance.now();
         scene._velmora_frame(page);
         firstFrameDrawn();
         frames += 1;

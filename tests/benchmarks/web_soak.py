@@ -1,10 +1,11 @@
 """The scene page shown for a long time in headless Chromium (WebGL2 on SwiftShader), on each of
 its two paths (in a worker, as this browser offers, and on the page's thread, as where it does
-not), each beside a page that only clears a WebGL2 canvas each frame the same way, every page in a
-browser of its own and all at the same time: the resident memory of each page's renderer process
-sampled every 30 s after a warm-up, and its slope in MB an hour (least squares), with the page's
-JavaScript heap beside it. The clearing pages are the yardstick for what the browser grows by
-itself. Prints figures; asserts nothing.
+not), beside a page that only clears a WebGL2 canvas each frame: the yardstick for what the
+browser grows by itself. A second clearing page clears in a worker at the worker's own
+requestAnimationFrame, which the scene's worker does not use: it shows what that would cost. Every
+page has a browser of its own, all at the same time; the resident memory of each page's renderer
+process is sampled every 30 s after a warm-up, and its slope given in MB an hour (least squares),
+with the page's JavaScript heap beside it. Prints figures; asserts nothing.
   web_soak.py SITE_FOLDER [MINUTES, default 60] [WARM-UP MINUTES, default 3] [ADDRESS]"""
 
 import contextlib
@@ -93,10 +94,10 @@ def main():
         shutil.copyfile(os.path.join(HERE, "web", "bare_webgl2.html"),
                         os.path.join(served, "bare_webgl2.html"))
         clearing = "bare_webgl2.html?bench=1000000"
-        # (name, address, on the page's thread), the scene and its yardstick on each path
+        # (name, address, on the page's thread); the yardstick last
         pages = [(f"{address} in a worker", address, False),
-                 ("clearing in a worker", clearing + "&worker=1", False),
                  (f"{address} on the page", address, True),
+                 ("clearing in a worker (rAF)", clearing + "&worker=1", False),
                  ("clearing on the page", clearing, True)]
         with contextlib.ExitStack() as running:
             base = running.enter_context(static_server(served))
@@ -133,9 +134,9 @@ def main():
                   f"{slope_per_hour(rss[len(rss) // 2:]):+.2f}); JavaScript heap "
                   f"{slope_per_hour(heap):+.3f} MB/hour")
         slopes = [slope_per_hour(rss) for rss, _ in series]
-        for path, scene, clear in (("in a worker", 0, 1), ("on the page", 2, 3)):
-            print(f"{address} {path} minus the clearing page {path}: "
-                  f"{slopes[scene] - slopes[clear]:+.2f} MB/hour (aim: at most +0.50)")
+        for (name, _, _), slope in zip(pages[:2], slopes):
+            print(f"{name} minus the clearing page: {slope - slopes[-1]:+.2f} MB/hour "
+                  "(aim: at most +0.50)")
     finally:
         shutil.rmtree(served, ignore_errors=True)
 
