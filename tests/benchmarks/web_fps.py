@@ -1,6 +1,6 @@
 """The scene page's figures in headless Chromium (WebGL2 on SwiftShader): frames per second at
 1024x768 drawn and presented back to back (a browser without its frame-rate limit; the scene on
-the page's thread, and in its worker, whose frames come at the display's rate) beside a bare
+the page's thread, and in its worker, whose frames come at its own 60 a second) beside a bare
 WebGL2 clear-and-present loop in the same browser, in alternating rounds, and the median of the
 rounds' ratios; the scene module's size compressed; the time from asking for the page to its
 first frame on a local server, in a browser just started (its graphics not yet up) and in one
@@ -131,9 +131,9 @@ def main():
                     with chromium() as page:
                         runs.append(thread_held(page, f"{base}scene.html",
                                                 where == "page's thread"))
-            # The worker's frames come at the display's rate whatever the flags; the scene on the
-            # page's thread (a browser of its own, without an OffscreenCanvas for a worker) gives
-            # what its drawing costs.
+            # The worker's frames come at its timer's 60 a second whatever the flags; the scene on
+            # the page's thread (a browser of its own, without an OffscreenCanvas for a worker)
+            # gives what its drawing costs.
             with chromium(unlimited) as page, chromium(unlimited) as here:
                 here.call("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKER_CANVAS)
                 scene, scene_here, bare = [], [], []
@@ -148,7 +148,7 @@ def main():
                         for _ in range(rounds)]
         ratios = [a / b for a, b in zip(scene_here, bare)]
         print(f"scene.html at 1024x768, scene in a worker:        {statistics.median(scene):.1f} "
-              f"fps (runs {scene}; the worker's frames at the display's rate)")
+              f"fps (runs {scene}; the worker's frames at its own 60 a second)")
         print(f"scene.html at 1024x768, scene on the page's thread: "
               f"{statistics.median(scene_here):.1f} fps (runs {scene_here})")
         print(f"bare WebGL2 loop:       {statistics.median(bare):.1f} fps (runs {bare})")
