@@ -22,7 +22,7 @@ self.velmoraSceneRun = (function () {
   // What asks for the next frame: the browser's frames on the page's thread. In a worker, a timer
   // of the run's own at 60 frames a second: in Chromium a canvas drawn at a worker's
   // requestAnimationFrame grows the page's process by some 10 MB an hour, one drawn at a timer's
-  // stays flat. A late frame moves the next ones on rather than hurrying to catch up.
+  // levels off. A late frame moves the next ones on rather than hurrying to catch up.
   function framePacer() {
     if (typeof WorkerGlobalScope === "undefined" && self.requestAnimationFrame) {
       return function (callback) { self.requestAnimationFrame(callback); };
@@ -142,8 +142,8 @@ self.velmoraSceneRun = (function () {
       slice();
     };
 
-    // Frames presented one after another for `seconds`, the rate told at the end. In a browser
-    // started without its frame-rate limit the frames come back to back.
+    // Frames presented one after another for `seconds`, the rate told at the end. On the page's
+    // thread of a browser started without its frame-rate limit the frames come back to back.
     const bench = function (seconds) {
       let frames = 0, start = 0;
       const benchLoop = function () {

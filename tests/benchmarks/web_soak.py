@@ -71,8 +71,10 @@ def page_renderer(browser_pid):
 
 
 def slope_per_hour(samples):
-    """Least-squares slope of (seconds, value) pairs, per hour."""
+    """Least-squares slope of (seconds, value) pairs, per hour; NaN from fewer than two."""
     n = len(samples)
+    if n < 2:
+        return float("nan")
     mean_t = sum(t for t, _ in samples) / n
     mean_v = sum(v for _, v in samples) / n
     spread = sum((t - mean_t) ** 2 for t, _ in samples)

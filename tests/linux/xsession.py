@@ -36,12 +36,13 @@ class Program:
     """A started process with its output in files, so that a full pipe never blocks it."""
 
     def __init__(self, args, env, folder, first_signal=signal.SIGKILL, started=None):
-        """Starts args with env, its output in files of folder; or, given started, takes on that
-        started process, whose output went to the file `started.log_path`."""
+        """Starts args with env, its output in files of folder; or, given started (a process
+        and the file its output goes to), takes on that process."""
         self.args = args
         self.first_signal = first_signal
         if started:
-            self.proc, self.out_path, self.err_path = started, started.log_path, started.log_path
+            self.proc, self.out_path = started
+            self.err_path = self.out_path
         else:
             name = os.path.basename(args[0])
             self.out_path = tempfile.mktemp(prefix=name + "-", suffix=".out", dir=folder)
@@ -149,8 +150,7 @@ class XSession:
         log_path = tempfile.mktemp(prefix=os.path.basename(args[0]) + "-", suffix=".log",
                                    dir=self.folder)
         proc, display = testkit.start_x_server(args, own + 1, own + 40, log_path, env=self.env)
-        proc.log_path = log_path
-        prog = Program(args, self.env, self.folder, signal.SIGTERM, started=proc)
+        prog = Program(args, self.env, self.folder, signal.SIGTERM, started=(proc, log_path))
         self.programs.append(prog)
         return display, prog
 

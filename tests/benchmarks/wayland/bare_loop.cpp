@@ -13,10 +13,6 @@
 #include "renderer/wayland/egl_context.h"
 #include "renderer/wayland/wayland_session.h"
 
-namespace {
-
-}  // namespace
-
 int main() {
   WaylandSession session;
   EglContext egl;

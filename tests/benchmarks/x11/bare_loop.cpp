@@ -10,10 +10,6 @@
 
 #include "tests/benchmarks/bench_clock.h"
 
-namespace {
-
-}  // namespace
-
 int main() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;

@@ -4,6 +4,7 @@ list of screensavers finds it) and its settings, installing again, over the earl
 while Velmora runs, the uninstaller; and the zip unpacked into a folder with blanks and Japanese
 characters in its name."""
 
+import hashlib
 import os
 import re
 import shutil
@@ -85,13 +86,14 @@ def set_installed_bytes(folder, name, data):
 
 
 def system_files(folder=SYSTEM_FOLDER):
-    """The system folder's files: name and bytes."""
+    """The system folder's files: name and the sha256 of its bytes (the folder holds some
+    600 MB, too much to keep twice in memory)."""
     found = {}
     for name in os.listdir(linux_path(folder)):
         path = os.path.join(linux_path(folder), name)
         if os.path.isfile(path):
             with open(path, "rb") as f:
-                found[name] = f.read()
+                found[name] = hashlib.file_digest(f, "sha256").digest()
     return found
 
 
